@@ -1,0 +1,52 @@
+# Entry points for a new user on Debian 12:
+#   make demo    install what is missing, build, run the tools on examples/
+#   make check   install what is missing, build, run every test, twice:
+#                a normal build and an AddressSanitizer + UBSan build
+#   make bench   build and run the benchmarks
+#   make install install the tools under PREFIX (default /usr/local)
+
+PREFIX ?= /usr/local
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD  ?= build
+ASAN   ?= build-asan
+
+.PHONY: all deps configure build demo check test test-asan bench install clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	bash scripts/demo.sh $(BUILD)/bin
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The sanitizer build covers the unit and command-line tests (not the Qt
+# front end, whose library is not built with the sanitizers).
+test-asan: deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTHERMO_SANITIZE=ON \
+	      -DTHERMO_GUI=OFF -DTHERMO_BENCH=OFF
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	      ctest --output-on-failure -j $(JOBS)
+
+check: test test-asan
+
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS)
+	bash scripts/bench.sh $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(ASAN)

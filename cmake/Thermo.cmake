@@ -1,0 +1,61 @@
+# Compiler settings and helpers shared by every target of the project.
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# Results must not depend on the CPU: no fused multiply-add, no fast-math.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+if(THERMO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# Warnings as errors for the project's own code (not for GoogleTest or Qt headers,
+# which come in as system includes).
+set(THERMO_WARNINGS -Wall -Wextra -Werror)
+
+# thermo_library(<name> [DEPS <targets>...]): a static library from every .cpp
+# in the calling folder, its headers reachable as "<folder>/<header>.h" and
+# "<header>.h".
+function(thermo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_compile_options(${name} PRIVATE ${THERMO_WARNINGS})
+    set(scope PUBLIC)
+  else()
+    # Headers only (so far).
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  endif()
+endfunction()
+
+# thermo_tool(<name> SOURCES <main and own units> [CORE <core sources>] [DEPS <targets>...]):
+# a command-line program, installed into bin/. With CORE, the tool's own
+# routines go into the library <name>_core (which unit tests link) and the
+# program is main + that library.
+function(thermo_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;CORE;DEPS" ${ARGN})
+  set(deps ${ARG_DEPS} m)
+  if(ARG_CORE)
+    add_library(${name}_core STATIC ${ARG_CORE})
+    target_compile_options(${name}_core PRIVATE ${THERMO_WARNINGS})
+    target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name}_core PUBLIC ${deps})
+    set(deps ${name}_core)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${THERMO_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${deps})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()

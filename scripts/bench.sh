@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a build folder.
+# Usage: scripts/bench.sh <build folder>
+set -euo pipefail
+build=${1:-build}
+found=0
+for b in "$build"/bench/bench_*; do
+    [ -x "$b" ] || continue
+    found=1
+    echo "== $(basename "$b")"
+    "$b" --benchmark_min_time=0.2
+done
+[ "$found" = 1 ] || echo "no benchmark built"

@@ -1,0 +1,39 @@
+// Option values and output streams of the command-line tools.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "numeric/m_def.h"
+
+// Strict conversions of an option value or a file token. The whole text must
+// be one number in the syntax that "%g" (or "%d") reads; empty text, trailing
+// characters ("1.5.3"), NaN, infinities and values out of the range of the
+// destination type are refused (false is returned and *out is untouched).
+bool cli_real(const char *text, real *out);
+bool cli_double(const char *text, double *out);
+bool cli_int(const char *text, int *out);
+
+// An output file opened for writing that reports, when closed, whether every
+// write reached the file (a full disk or /dev/full is an error, not a silent
+// loss). Closes itself on destruction.
+class OutFile {
+public:
+    OutFile() = default;
+    OutFile(const OutFile &) = delete;
+    OutFile &operator=(const OutFile &) = delete;
+    ~OutFile();
+
+    // Opens (and truncates) path; false when it cannot be created.
+    bool open(const char *path);
+    FILE *get() const { return fp_; }
+    // Flushes and closes; false when any write or the close failed.
+    bool close();
+
+private:
+    FILE *fp_ = nullptr;
+};
+
+// Flushes standard output; false when what the tool printed did not all get
+// out (for example standard output redirected to a full disk).
+bool cli_stdout_ok();
