@@ -3,6 +3,7 @@
 #   make check   install what is missing, build, run every test, twice:
 #                a normal build and an AddressSanitizer + UBSan build
 #   make bench   build and run the benchmarks
+#   make fuzz    run every libFuzzer harness (FUZZ_SECONDS each, default 60)
 #   make install install the tools under PREFIX (default /usr/local)
 
 PREFIX ?= /usr/local
@@ -10,7 +11,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 ASAN   ?= build-asan
 
-.PHONY: all deps configure build demo check test test-asan bench install clean
+.PHONY: all deps configure build demo check test test-asan fuzz fuzz-short bench install clean
 
 all: build
 
@@ -39,7 +40,15 @@ test-asan: deps
 	      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	      ctest --output-on-failure -j $(JOBS)
 
-check: test test-asan
+# Every libFuzzer harness for FUZZ_SECONDS each (make check: a short run).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-short: deps
+	bash scripts/fuzz.sh 10
+
+check: test test-asan fuzz-short
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -49,4 +58,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) build-fuzz

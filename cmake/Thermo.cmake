@@ -12,7 +12,12 @@ endif()
 
 # Warnings as errors for the project's own code (not for GoogleTest or Qt headers,
 # which come in as system includes).
-set(THERMO_WARNINGS -Wall -Wextra -Werror)
+# The fuzzing build uses clang, whose warnings differ: there they stay warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(THERMO_WARNINGS -Wall -Wextra -Werror)
+else()
+  set(THERMO_WARNINGS -Wall -Wextra)
+endif()
 
 # thermo_library(<name> [DEPS <targets>...]): a static library from every .cpp
 # in the calling folder, its headers reachable as "<folder>/<header>.h" and
