@@ -24,13 +24,13 @@ typedef void (*intg_fpr)(int n, real t, real dt, const real *q, const real *qp);
 real intg_rmbg(real xa, real xb, real eps, intg_fn fn, void *data);
 
 // Romberg estimate of the integral over an interval of length h sampled at
-// 2^n + 1 equally spaced points tab[0..2^n] (n = 0..30), using all n
-// halvings. Not reentrant (see intg_rmbg).
+// 2^n + 1 equally spaced points tab[0..2^n] (n = 0..30; a negative n counts
+// as 0), using all n halvings. Not reentrant (see intg_rmbg).
 real intg_rmbg_tab(real h, int n, const real *tab);
 
 // Composite Gauss-Legendre quadrature of fn from xa to xb over n >= 1 equal
-// sub-intervals; mgauss is the number of node pairs: 1, 2, 4 or 8 (2-, 4-,
-// 8- or 16-point rule), any other value meaning 8.
+// sub-intervals (n < 1 counts as 1); mgauss is the number of node pairs: 1,
+// 2, 4 or 8 (2-, 4-, 8- or 16-point rule), any other value meaning 8.
 real intg_gl(int mgauss, real xa, real xb, int n, intg_fn fn, void *data);
 
 // One classical Runge-Kutta step of length dt from (t, q) for |n| equations.
@@ -47,7 +47,9 @@ int intg_rk4_s(intg_sd sd, int n, real t, real dt, const real *q, real *qw);
 // component: eps1 * |increment| plus |eps2 * q| when eps2 < 0, or an
 // absolute eps2 spread over the interval in proportion to the step when
 // eps2 >= 0. fpr, when not null, traces every accepted step.
-// Returns 0 on success, -1 when the workspace cannot be allocated, otherwise
-// the first non-zero code of sd (q then holds the last accepted state).
+// Returns 0 on success, -1 when the workspace cannot be allocated (or n < 0),
+// -2 when t, tf or the step is not finite or the step has shrunk until it no
+// longer moves t (a tolerance that cannot be met), otherwise the first
+// non-zero code of sd. On failure q holds the state of the last accepted step.
 int intg_rk4_auto(intg_sd sd, int n, real t, real tf, real dtmax, real *q,
                   real eps1, real eps2, intg_fpr fpr);

@@ -12,7 +12,8 @@
 // diagonal, c: super-diagonal (c[i] multiplies y[i+1], c[n-1] unused), y:
 // right-hand side, replaced by the solution. a and b are overwritten, so a
 // caller solving a new system must refill them.
-// Returns 0 when solved, 1 when a pivot was exactly zero (y then unusable).
+// Returns 0 when solved (also for n < 1: nothing to solve), 1 when a pivot
+// was exactly zero (y then unusable). A NaN pivot is not detected.
 int mtrx_tridiag(real *a, real *b, const real *c, real *y, int n);
 
 // Gaussian elimination with complete pivoting of the n x n matrix a, which is
