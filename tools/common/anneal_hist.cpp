@@ -1,0 +1,139 @@
+#include "anneal_hist.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "history.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE *fp) const { std::fclose(fp); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+AnnealHist *current = nullptr;
+
+AnnealHistStatus failure(int status, std::string message)
+{
+    return AnnealHistStatus{status, std::move(message)};
+}
+
+std::string point_message(const char *what, std::size_t k)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s (point %zu de l'historique)", what, k + 1);
+    return buf;
+}
+
+// Every point must be a finite time and a temperature above absolute zero,
+// the times strictly increasing (the laws take the logarithm or the inverse
+// of the temperature, and a repeated time has no slope).
+AnnealHistStatus check_points(const AnnealHist &h)
+{
+    for (std::size_t k = 0; k < h.t.size(); k++) {
+        if (!std::isfinite(h.t[k]) || !std::isfinite(h.tmp[k]))
+            return failure(1, point_message("Valeur non finie (nan ou inf) dans l'historique", k));
+        if (h.tmp[k] + T_KELVIN <= 0)
+            return failure(1, point_message("Temperature inferieure ou egale au zero absolu", k));
+        if (k > 0 && !(h.t[k] > h.t[k - 1]))
+            return failure(1, point_message("Temps de l'historique non strictement croissants", k));
+    }
+    return {};
+}
+
+}  // namespace
+
+real AnnealHist::kelvin(real time, real *slope)
+{
+    if (t.size() < 2) {
+        *slope = 0;
+        return static_cast<real>(tmp[0] + T_KELVIN);
+    }
+    get_interp(t.data(), size(), time, &istp);
+    const int i = istp;
+    *slope = drv[i];
+    return static_cast<real>((time - t[i]) * drv[i] + tmp[i] + T_KELVIN);
+}
+
+AnnealHistStatus anneal_alloc_failure(int nhist, std::size_t npoints)
+{
+    char buf[200];
+    if (npoints > 0)
+        std::snprintf(buf, sizeof buf,
+                      "Echec allocation memoire : n=%d\n(%zu points de calcul demandes : trop de pas)",
+                      12 * nhist, npoints);
+    else
+        std::snprintf(buf, sizeof buf,
+                      "Echec allocation memoire : n=%d\n(historique trop long)", 12 * nhist);
+    return failure(3, buf);
+}
+
+bool anneal_alloc_reals(std::vector<real> &v, std::size_t n)
+{
+    if (n > ANNEAL_TABLE_BYTES / sizeof(real))
+        return false;
+    try {
+        v.assign(n, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+    return true;
+}
+
+AnnealHistStatus anneal_hist_read(const char *path, AnnealHist &h)
+{
+    h = AnnealHist{};
+    File fp(std::fopen(path, "r"));
+    if (!fp)
+        return failure(1, std::string("Fichier inexistant : ") + path);
+
+    constexpr std::size_t max_points = ANNEAL_TABLE_BYTES / (3 * sizeof(real));
+    try {
+        real time, temp;
+        while (std::fscanf(fp.get(), "%g %g", &time, &temp) == 2) {
+            if (h.t.size() >= max_points) {
+                const int n = static_cast<int>(h.t.size());
+                h = AnnealHist{};
+                return anneal_alloc_failure(n, 0);
+            }
+            h.t.push_back(time);
+            h.tmp.push_back(temp);
+        }
+    } catch (const std::bad_alloc &) {
+        const int n = static_cast<int>(h.t.size());
+        h = AnnealHist{};
+        return anneal_alloc_failure(n, 0);
+    }
+    if (h.t.empty())
+        return failure(4, "Aucun point dans l'historique");
+    AnnealHistStatus checked = check_points(h);
+    if (checked.status == 0) {
+        const std::size_t n = h.t.size();
+        if (!anneal_alloc_reals(h.drv, n - 1))
+            checked = anneal_alloc_failure(static_cast<int>(n), 0);
+        for (std::size_t k = 0; checked.status == 0 && k + 1 < n; k++) {
+            h.drv[k] = (h.tmp[k + 1] - h.tmp[k]) / (h.t[k + 1] - h.t[k]);
+            if (!std::isfinite(h.drv[k]))
+                checked = failure(1, point_message("Pente de l'historique trop forte", k + 1));
+        }
+    }
+    if (checked.status != 0)
+        h = AnnealHist{};
+    return checked;
+}
+
+void anneal_hist_use(AnnealHist *h)
+{
+    current = h;
+}
+
+real anneal_hist_ftemp(real t, real *drv)
+{
+    return current->kelvin(t, drv);
+}
