@@ -1,0 +1,115 @@
+// trapage: He age of a spherical grain along a temperature history, with
+// He trapped in radiation damage that anneals along the history.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/common/cli.h"
+#include "tools/common/history.h"
+#include "trapage.h"
+
+namespace {
+
+const char *const help_lines[] = {
+    "Profil de concentration avec terme source, defauts et reparation",
+    "Resolution Crank-Nicholson pour sphere dans le vide, prise en compte ejection",
+    "Sortie du profil de concentration final dans un fichier",
+    "Calcul du FT du temps de fermeture et de la temperature de fermeture",
+    "Commande :",
+    " trapage [-h] -t hstfile [-r rng] [-a a] [-eU eU]",
+    "Options :",
+    "  -h   : imprime l'aide en ligne et s'arrete",
+    "  -t   : hstfile est le nom du fichier d'historique de temperatures",
+    "  -r   : rng est le parcours des alpha en \xB5" "m (defaut=20)",
+    "  -a   : a est le rayon de la sphere en \xB5" "m (defaut=100)",
+    "  -eU  : eU est la concentration en eU en ppm (defaut=0)",
+    "         si eU=0 on utilise la diffusivite standard (Shuster)",
+};
+
+// Prints the message (if any), releases the history, and ends the process
+// with status ic unless ic is 0.
+void my_exit(int ic, const std::string &mess)
+{
+    if (!mess.empty())
+        std::printf("Erreur: %s\n", mess.c_str());
+    hist_free();
+    if (ic != 0) {
+        std::fflush(stdout);
+        std::exit(ic);
+    }
+}
+
+// Reads the value of option opt into *v, or ends the run when it is not a
+// finite number.
+void option_value(const char *opt, const char *text, real *v)
+{
+    if (!cli_real(text, v))
+        my_exit(1, std::string("Valeur numerique invalide pour l'option ") + opt + " : " + text);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // The run's state (grid, profile, annealing table) lives for the whole
+    // process, like the history table.
+    static Trapage tr;
+    for (int i = 1; i < argc; i++) {
+        const char *opt = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(opt, "-h") == 0) {
+            for (const char *line : help_lines)
+                std::puts(line);
+            my_exit(0, "");
+            return 0;
+        } else if (std::strcmp(opt, "-t") == 0) {
+            if (has_value) {
+                HistStatus st = hist_load(argv[++i]);
+                if (st.status != 0)
+                    my_exit(st.status, st.message);
+            }
+        } else if (std::strcmp(opt, "-r") == 0) {
+            if (has_value)
+                option_value(opt, argv[++i], &tr.set.rng);
+        } else if (std::strcmp(opt, "-a") == 0) {
+            if (has_value)
+                option_value(opt, argv[++i], &tr.set.a);
+        } else if (std::strcmp(opt, "-eU") == 0) {
+            if (has_value)
+                option_value(opt, argv[++i], &tr.set.eU);
+        } else {
+            my_exit(1, "Option inconnue");
+        }
+    }
+    if (hist_count() == 0)
+        my_exit(1, "Fichier d'historique non defini");
+    std::string msg = trapage_check(tr.set);
+    if (!msg.empty())
+        my_exit(1, msg);
+    std::printf("a=%7.2f\nrng=%7.2f\n", tr.set.a, tr.set.rng);
+
+    if (trapage_setup(tr, &msg) != 0)
+        my_exit(1, msg);
+    std::printf("AFT=%6.1f\n", tr.aft);
+
+    if (trapage_march(tr, stdout, &msg) != 0)
+        my_exit(1, msg);
+    std::printf("nit=%d\n", tr.nit);
+    if (!cn_write(tr.sph, "CN.out"))
+        my_exit(1, "Impossible de creer le fichier de sortie");
+
+    trapage_finish(tr);
+    std::printf("FT=%5.3f\n", tr.ft);
+    const int ip2 = find_ip2(NPTS);
+    std::printf("NPTS=%d\nip2=%d\n", NPTS, ip2);
+    if (ip2 == 100)
+        my_exit(1, "Nombre de points non conforme");
+    std::printf("age=%8.3f\ntc=%8.3f\nTc=%6.2f\n", tr.age, tr.tc, tr.Tc);
+    if (!cli_stdout_ok()) {
+        std::fputs("trapage: ecriture impossible sur la sortie standard\n", stderr);
+        my_exit(1, "");
+    }
+    my_exit(0, "");
+    return 0;
+}
