@@ -247,6 +247,8 @@ int intg_rk4_auto(intg_sd sd, int n, real t, real tf, real dtmax, real *q,
                 const real sum = inc[i] + inc2[i];
                 const real delta = (big[i] - sum) / 15;
                 const real corrected = sum - delta;
+                if (!std::isfinite(corrected))
+                    return -2;  // the state overflowed: no step length mends that
                 const real abs_part = eps2 < 0 ? std::fabs(eps2 * q[i])
                                                : eps2 * 2 * h / dttot;
                 const real tol = eps1 * std::fabs(corrected) + abs_part;

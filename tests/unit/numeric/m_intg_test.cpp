@@ -378,6 +378,13 @@ TEST(IntgRk4Auto, StepControl)
     EXPECT_NEAR(q, 1e5 / 5, 1e-5 * 1e5 / 5);
 }
 
+// dq/dt = exp(1e3 q): infinite at once, and inf - inf in the step doubling.
+static int overflowing(int, real, const real *q, real *qp)
+{
+    qp[0] = std::exp(real(1000) * q[0]);
+    return 0;
+}
+
 TEST(IntgRk4Auto, FailuresAndUnreachableTolerance)
 {
     // A derivative routine returning 5 stops the run; q holds the state of
@@ -404,6 +411,11 @@ TEST(IntgRk4Auto, FailuresAndUnreachableTolerance)
     // The driver gives up instead of looping forever.
     real q3 = 0;
     EXPECT_EQ(intg_rk4_auto(quartic_in_time, 1, 0, 10, 1, &q3, 0, 0, nullptr), -2);
+    // A derivative that overflows (exp of a huge argument) must not be
+    // accepted as a step: the NaN error estimate fails every comparison.
+    real q4 = 1;
+    EXPECT_EQ(intg_rk4_auto(overflowing, 1, 0, 10, 1, &q4, 1e-6f, -1e-6f, nullptr), -2);
+    EXPECT_EQ(q4, 1) << "no step was accepted";
     // A negative number of equations has no workspace.
     EXPECT_EQ(intg_rk4_auto(decay, -1, 0, 1, 1, &q3, 1e-6f, 1e-6f, nullptr), -1);
 }

@@ -1,0 +1,286 @@
+#include "release.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// Longest line the line reader keeps (the rest of a longer line is dropped).
+constexpr size_t REL_LINE_MAX = 127;
+
+bool scan_pair(const std::string &line, real *s, real *f)
+{
+    float a, b;
+    if (std::sscanf(line.c_str(), "%g %g", &a, &b) != 2 || !std::isfinite(a) || !std::isfinite(b))
+        return false;
+    *s = a;
+    *f = b;
+    return true;
+}
+
+// Line reader: every line is a row. A line that does not scan repeats the row
+// above it (a blank line inside the table); lines before the first row that
+// scans (a header) are skipped, since there is no row to repeat.
+void read_rows_lines(FILE *fp, std::vector<real> &s, std::vector<real> &f)
+{
+    std::string line;
+    real ps = 0, pf = 0;
+    bool have_row = false;
+    while (read_line(fp, line, REL_LINE_MAX)) {
+        if (scan_pair(line, &ps, &pf))
+            have_row = true;
+        else if (!have_row)
+            continue;
+        s.push_back(ps);
+        f.push_back(pf);
+        if (pf > fcmax)
+            break;
+    }
+}
+
+// Token reader: rows are successive pairs of numbers, whatever the lines.
+void read_rows_tokens(FILE *fp, std::vector<real> &s, std::vector<real> &f)
+{
+    real v[2];
+    while (scan_reals(fp, v, 2)) {
+        s.push_back(v[0]);
+        f.push_back(v[1]);
+        if (v[1] > fcmax)
+            break;
+    }
+}
+
+int fail(ReleaseTable &t, std::string &msg, int status, const std::string &text)
+{
+    release_free(t);
+    msg = text;
+    return status;
+}
+
+// Least-squares fit of ln(1 - f) = A + B*seta^2 over the rows from the first
+// fraction above fcext. Rows whose fraction is 1 or more carry no decay rate
+// (ln 0) and are left out of the sums.
+int fit_tail(ReleaseTable &t)
+{
+    const real *s = t.prel_seta();
+    const real *f = t.prel_fc();
+    int k = 0;
+    while (k < t.nrel && !(f[k] > fcext))
+        ++k;
+    if (k == t.nrel || t.nrel - k < 2)
+        return REL_NO_TAIL;
+    t.setaext = s[k];
+
+    int n = 0;
+    real sx = 0, sxx = 0, sy = 0, sxy = 0;
+    for (int i = k; i < t.nrel; ++i) {
+        if (!(f[i] < 1))
+            continue;
+        real x = s[i] * s[i];
+        real y = static_cast<real>(std::log(static_cast<double>(1 - f[i])));
+        ++n;
+        sx += x;
+        sxx += x * x;
+        sy += y;
+        sxy += x * y;
+    }
+    if (n < 2)
+        return REL_NO_TAIL;
+    const real mat[4] = {static_cast<real>(n), sx, sx, sxx};
+    const real bb[2] = {sy, sxy};
+    real p[2];
+    if (resol2(mat, bb, p) != 0)
+        return REL_NO_TAIL;        // every tail row at the same seta
+    // B must be negative: 1 - f has to decay beyond the table. Any other fit
+    // would extrapolate to fractions above 1.
+    if (!std::isfinite(p[0]) || !(p[1] < 0) || !std::isfinite(p[1]))
+        return REL_NO_TAIL;
+    t.pext[0] = p[0];
+    t.pext[1] = p[1];
+    return REL_OK;
+}
+
+} // namespace
+
+bool read_line(FILE *fp, std::string &line, size_t maxlen)
+{
+    line.clear();
+    int c = std::fgetc(fp);
+    if (c == EOF)
+        return false;
+    for (; c != EOF && c != '\n'; c = std::fgetc(fp))
+        if (line.size() < maxlen)
+            line += static_cast<char>(c);
+    return true;
+}
+
+bool scan_reals(FILE *fp, real *out, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        float v;
+        if (std::fscanf(fp, "%g", &v) != 1 || !std::isfinite(v))
+            return false;
+        out[i] = v;
+    }
+    return true;
+}
+
+bool read_groups(FILE *fp, int n, std::vector<real> &out)
+{
+    try {
+        std::vector<real> g(n);
+        while (scan_reals(fp, g.data(), n))
+            out.insert(out.end(), g.begin(), g.end());
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+real tinv_of_celsius(real temp)
+{
+    return static_cast<real>(10000 / (temp + T_KELVIN));
+}
+
+void release_free(ReleaseTable &t)
+{
+    std::vector<real>().swap(t.rows);
+    t.nrel = 0;
+    t.pext[0] = t.pext[1] = 0;
+    t.setaext = 0;
+    t.cursor = -1;
+}
+
+int release_set_rows(ReleaseTable &t, const real *seta, const real *fc, int n, std::string &msg)
+{
+    release_free(t);
+    if (n < 1)
+        return fail(t, msg, REL_EMPTY, "Release file is empty\n");
+    try {
+        t.rows.resize(2 * static_cast<size_t>(n));
+    } catch (const std::bad_alloc &) {
+        return fail(t, msg, REL_NO_MEMORY, "Memory allocation failure\n");
+    }
+    t.nrel = n;
+    for (int i = 0; i < n; ++i) {
+        t.rows[i] = seta[i];
+        t.rows[n + i] = fc[i];
+    }
+    if (fit_tail(t) != REL_OK)
+        return fail(t, msg, REL_NO_TAIL, "Release file cannot be extrapolated\n");
+    msg.clear();
+    return REL_OK;
+}
+
+int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg)
+{
+    release_free(t);
+    FILE *fp = std::fopen(path, "r");
+    if (fp == nullptr)
+        return fail(t, msg, REL_NOT_FOUND, std::string("Release file not found: ") + path + "\n");
+    std::vector<real> s, f;
+    bool nomem = false;
+    try {
+        if (reader == REL_LINES)
+            read_rows_lines(fp, s, f);
+        else
+            read_rows_tokens(fp, s, f);
+    } catch (const std::bad_alloc &) {
+        nomem = true;
+    }
+    std::fclose(fp);
+    if (nomem)
+        return fail(t, msg, REL_NO_MEMORY, "Memory allocation failure\n");
+    return release_set_rows(t, s.data(), f.data(), static_cast<int>(s.size()), msg);
+}
+
+int resol2(const real a[4], const real b[2], real x[2])
+{
+    real det = a[0] * a[3] - a[1] * a[2];
+    if (det == 0)
+        return 1;
+    x[0] = (a[3] * b[0] - a[1] * b[1]) / det;
+    x[1] = (a[0] * b[1] - a[2] * b[0]) / det;
+    return 0;
+}
+
+int table_bracket(const real *c, int n, int &cursor, real v)
+{
+    int i = cursor < 0 ? 0 : (cursor > n - 1 ? n - 1 : cursor);
+    while (i < n - 1 && c[i] < v)
+        ++i;
+    while (i > 0 && c[i] > v)
+        --i;
+    if (i > n - 2)
+        i = n - 2;
+    // Two rows at the same abscissa (a repeated row, or a jump) enclose
+    // nothing: interpolate in the next interval that has a width.
+    while (i < n - 2 && c[i + 1] == c[i])
+        ++i;
+    cursor = i;
+    return i;
+}
+
+real table_lerp(const real *x, const real *y, int j, real v)
+{
+    real dx = x[j + 1] - x[j];
+    if (dx == 0)
+        return y[j + 1];
+    return y[j] + (y[j + 1] - y[j]) / dx * (v - x[j]);
+}
+
+real fc2seta(ReleaseTable &t, real fc)
+{
+    if (fc > fcext) {
+        real q = static_cast<real>((std::log(static_cast<double>(1 - fc)) - t.pext[0]) / t.pext[1]);
+        return static_cast<real>(std::sqrt(static_cast<double>(q)));
+    }
+    int j = table_bracket(t.prel_fc(), t.nrel, t.cursor, fc);
+    return table_lerp(t.prel_fc(), t.prel_seta(), j, fc);
+}
+
+namespace {
+
+// The parabola through rows c-1, c and c+1, c being the row nearest to seta
+// among the bracket (the upper one in the first interval). Falls back to the
+// bracket's straight line where three distinct rows are not available.
+real seta2fc_quad(ReleaseTable &t, real seta)
+{
+    const real *s = t.prel_seta();
+    const real *f = t.prel_fc();
+    int j = table_bracket(s, t.nrel, t.cursor, seta);
+    if (t.nrel < 3)
+        return table_lerp(s, f, j, seta);
+    int c = (seta - s[j] > s[j + 1] - seta || j == 0) ? j + 1 : j;
+    if (c > t.nrel - 2)
+        c = t.nrel - 2;
+    real l = seta - s[c];
+    real h = s[c + 1] - s[c];
+    real m = s[c - 1] - s[c];
+    real d1 = f[c + 1] - f[c];
+    real d0 = f[c - 1] - f[c];
+    real v = h * m * m - h * h * m;
+    if (h == 0 || m == 0 || v == 0)
+        return table_lerp(s, f, j, seta);
+    t.cursor = c;
+    real p = (m * m * d1 - h * h * d0) / v;
+    real q = (h * d0 - m * d1) / v;
+    return f[c] + l * (p + q * l);
+}
+
+} // namespace
+
+real seta2fc(ReleaseTable &t, real seta)
+{
+    if (seta >= t.setaext) {
+        real q = t.pext[1] * (seta * seta) + t.pext[0];
+        if (t.iquad == 1 && !(q > -20))
+            return 1;
+        return static_cast<real>(1 - std::exp(static_cast<double>(q)));
+    }
+    if (t.iquad == 1)
+        return seta2fc_quad(t, seta);
+    int j = table_bracket(t.prel_seta(), t.nrel, t.cursor, seta);
+    return table_lerp(t.prel_seta(), t.prel_fc(), j, seta);
+}

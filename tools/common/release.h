@@ -1,0 +1,95 @@
+// Release table: a tabulated cumulative release function, the fraction f of
+// the gas initially held in a grain that has left it by diffusion, against the
+// dimensionless time seta = pi*sqrt(D*t/a^2). Beyond f = 0.95 the table is
+// continued by the tail law ln(1 - f) = A + B*seta^2 (B < 0), fitted by least
+// squares on the last rows, which is the asymptote of every diffusion
+// solution (one eigenmode left).
+//
+// One table per tool run: loaded once, converted with a cursor that makes a
+// run of lookups with non-decreasing arguments cheap, freed at exit.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "numeric/m_def.h"
+
+// Reading stops after the first row whose fraction is greater than fcmax;
+// the tail law replaces the table from the first fraction above fcext.
+inline constexpr real fcmax = 0.99f;
+inline constexpr real fcext = 0.95f;
+
+// Status of the loaders; each comes with its message (ready to print).
+enum RelStatus {
+    REL_OK = 0,
+    REL_NOT_FOUND,      // "Release file not found: <name>"
+    REL_EMPTY,          // "Release file is empty"
+    REL_NO_MEMORY,      // "Memory allocation failure"
+    REL_NO_TAIL,        // "Release file cannot be extrapolated"
+};
+
+// How the rows are read from the file.
+enum RelReader {
+    REL_LINES,          // one "%g %g" row per line (a line that does not scan repeats the row above)
+    REL_TOKENS,         // "%g %g" pairs from the stream (line breaks are white space)
+};
+
+struct ReleaseTable {
+    int nrel = 0;
+    std::vector<real> rows;     // 2*nrel values: the seta column, then the fractions
+    real pext[2] = {0, 0};      // tail law [A, B]
+    real setaext = 0;           // seta of the first row whose fraction exceeds fcext
+    int cursor = -1;            // last bracketing row (-1: not yet positioned)
+    int iquad = 0;              // interpolation inside the table: 0 linear, 1 quadratic
+
+    const real *prel_seta() const { return rows.data(); }
+    const real *prel_fc() const { return rows.data() + nrel; }
+};
+
+// Loads the release file path with the given reader and fits its tail law.
+// On failure the table is left empty and msg holds the message.
+int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg);
+
+// Stores n rows (seta, fraction) and fits the tail law (what release_load does
+// once the rows are read).
+int release_set_rows(ReleaseTable &t, const real *seta, const real *fc, int n, std::string &msg);
+
+// Frees the table: no rows, cursor unpositioned.
+void release_free(ReleaseTable &t);
+
+// Solves the 2x2 system a*x = b (a stored row by row) by Cramer's rule.
+// Returns 0, or 1 when the determinant is 0 (x untouched).
+int resol2(const real a[4], const real b[2], real x[2]);
+
+// Fraction to seta (linear inside the table, tail law above fcext).
+real fc2seta(ReleaseTable &t, real fc);
+// Seta to fraction (tail law from setaext; inside the table linear or, with
+// iquad = 1, the parabola through three rows).
+real seta2fc(ReleaseTable &t, real seta);
+
+// Bracket of v in the increasing column c[0..n-1] (n >= 2), starting from the
+// cursor: returns j in [0, n-2] with c[j] <= v <= c[j+1] when v lies inside
+// the column, the first interval below it and the last above it. Intervals of
+// zero width are stepped over. Updates the cursor.
+int table_bracket(const real *c, int n, int &cursor, real v);
+// Straight line through rows j and j+1 of (x, y) at v; on a zero-width
+// interval (a jump) the value after the jump.
+real table_lerp(const real *x, const real *y, int j, real v);
+
+// Helpers shared by the step-heating tools.
+
+// ln 10, as the tools convert between decimal and natural logarithms.
+inline constexpr double LN10 = 2.3025851;
+
+// Reads n numbers of the stream, each as "%g"; false (the stream past what was
+// read) unless all n convert to finite values.
+bool scan_reals(FILE *fp, real *out, int n);
+// Appends to out every complete group of n numbers of the stream, up to the
+// first group that does not scan. False when memory runs out.
+bool read_groups(FILE *fp, int n, std::vector<real> &out);
+// Reads one line (without its line break); keeps at most maxlen characters of
+// it and drops the rest. False at the end of the file.
+bool read_line(FILE *fp, std::string &line, size_t maxlen);
+// 10000/T of a temperature in degrees Celsius (T in kelvin).
+real tinv_of_celsius(real temp);
