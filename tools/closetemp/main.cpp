@@ -8,21 +8,14 @@
 
 namespace {
 
-// Ends the run: what was printed must have reached standard output.
-int finish(int status)
-{
-    if (!cli_stdout_ok()) {
-        std::fputs("Erreur d'ecriture sur la sortie standard\n", stderr);
-        return 1;
-    }
-    return status;
-}
+// Printed when what the tool wrote did not reach standard output.
+const char *const STDOUT_FAILED = "Erreur d'ecriture sur la sortie standard";
 
 int usage_error(const char *message)
 {
     std::puts(message);
     ct_print_help(stdout);
-    return finish(1);
+    return cli_finish(1, STDOUT_FAILED);
 }
 
 }  // namespace
@@ -34,12 +27,12 @@ int main(int argc, char **argv)
     switch (ct_parse_options(argc, argv, &set, &bad)) {
     case CT_HELP:
         ct_print_help(stdout);
-        return finish(0);
+        return cli_finish(0, STDOUT_FAILED);
     case CT_SYNTAX:
         return usage_error("Erreur de syntaxe");
     case CT_BAD_VALUE:
         std::printf("Valeur incorrecte : %s\n", bad.c_str());
-        return finish(1);
+        return cli_finish(1, STDOUT_FAILED);
     case CT_RUN:
         break;
     }
@@ -47,14 +40,14 @@ int main(int argc, char **argv)
         return usage_error("Operande manquant");
     if (!ct_trap_fraction_valid(set)) {
         std::puts("La fraction de pieges doit etre comprise entre 0 et 1");
-        return finish(1);
+        return cli_finish(1, STDOUT_FAILED);
     }
 
     real tc;
     if (!Tc_p(set.D0, set.Ea, set.fd, set.DE, set.radius, set.rate, set.lnA, &tc)) {
         std::puts("Le calcul de la temperature de fermeture ne converge pas");
-        return finish(1);
+        return cli_finish(1, STDOUT_FAILED);
     }
     std::printf("%5.1f\n", tc);
-    return finish(0);
+    return cli_finish(0, STDOUT_FAILED);
 }

@@ -73,3 +73,11 @@ bool cli_stdout_ok()
 {
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
+
+int cli_finish(int status, const char *failure_message)
+{
+    if (cli_stdout_ok())
+        return status;
+    std::fprintf(stderr, "%s\n", failure_message);
+    return 1;
+}

@@ -37,3 +37,7 @@ private:
 // Flushes standard output; false when what the tool printed did not all get
 // out (for example standard output redirected to a full disk).
 bool cli_stdout_ok();
+
+// The status a tool ends with: status itself when standard output is sound;
+// otherwise failure_message is printed on standard error and the status is 1.
+int cli_finish(int status, const char *failure_message);

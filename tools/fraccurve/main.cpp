@@ -11,15 +11,8 @@
 
 namespace {
 
-// Ends the run: what was printed must have reached standard output.
-int finish(int status)
-{
-    if (!cli_stdout_ok()) {
-        std::fputs("Error writing the standard output\n", stderr);
-        return 1;
-    }
-    return status;
-}
+// Printed when what the tool wrote did not reach standard output.
+const char *const STDOUT_FAILED = "Error writing the standard output";
 
 // A release file that could not be written completely must not be taken for
 // a good one later; devices such as /dev/full are left alone.
@@ -59,12 +52,12 @@ int main(int argc, char **argv)
     const fc_parse_result parsed = fc_parse_options(argc, argv, &set);
     if (parsed == FC_HELP) {
         fc_print_help(stdout);
-        return finish(0);
+        return cli_finish(0, STDOUT_FAILED);
     }
     if (parsed == FC_INVALID || !fc_settings_valid(set)) {
         std::puts("Invalid value !\n");
         fc_print_help(stdout);
-        return finish(1);
+        return cli_finish(1, STDOUT_FAILED);
     }
 
     const real setastp = set.setamax / set.nseta;
@@ -78,7 +71,7 @@ int main(int argc, char **argv)
         // would create a file of another name.
         if (set.outfile.size() > FC_MAX_OUTFILE || !file.open(set.outfile.c_str())) {
             std::printf("Impossible to create the file %s\n", set.outfile.c_str());
-            return finish(1);
+            return cli_finish(1, STDOUT_FAILED);
         }
         std::fputs("0.00000  0.000000\n", file.get());
     } else {
@@ -98,9 +91,9 @@ int main(int argc, char **argv)
     if (to_file && !file.close()) {
         std::printf("Error while writing the file %s\n", set.outfile.c_str());
         remove_partial_file(set.outfile);
-        return finish(1);
+        return cli_finish(1, STDOUT_FAILED);
     }
 
     print_tail_law(shape, set.setamax, f);
-    return finish(0);
+    return cli_finish(0, STDOUT_FAILED);
 }

@@ -8,26 +8,19 @@
 
 namespace {
 
-// Ends the run: what was printed must have reached standard output.
-int finish(int status)
-{
-    if (!cli_stdout_ok()) {
-        std::fputs("Erreur d'ecriture sur la sortie standard\n", stderr);
-        return 1;
-    }
-    return status;
-}
+// Printed when what the tool wrote did not reach standard output.
+const char *const STDOUT_FAILED = "Erreur d'ecriture sur la sortie standard";
 
 int usage(int status)
 {
     rf_print_help(stdout);
-    return finish(status);
+    return cli_finish(status, STDOUT_FAILED);
 }
 
 int refuse(const char *message)
 {
     std::puts(message);
-    return finish(1);
+    return cli_finish(1, STDOUT_FAILED);
 }
 
 }  // namespace
@@ -45,7 +38,7 @@ int main(int argc, char **argv)
         return usage(1);
     case RF_BAD_VALUE:
         std::printf("Valeur incorrecte : %s\n", bad.c_str());
-        return finish(1);
+        return cli_finish(1, STDOUT_FAILED);
     case RF_RUN:
         break;
     }
@@ -72,5 +65,5 @@ int main(int argc, char **argv)
     if (!radius_from_ft(ft, set.range, &radius))
         return refuse("Le calcul du rayon ne converge pas");
     std::printf("R=%8.3f\n", radius);
-    return finish(0);
+    return cli_finish(0, STDOUT_FAILED);
 }
