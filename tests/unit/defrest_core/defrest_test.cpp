@@ -9,6 +9,8 @@
 #include "defrest.h"
 #include "tools/common/anneal_hist.h"
 
+#include "../scratch_file.h"
+
 namespace {
 
 TEST(DefrestSource, ConcentrationsCombineIntoEUAndThU)
@@ -50,7 +52,7 @@ TEST(DefrestOptions, RepeatedConcentrationsAddUpAndTAndThAreOneOption)
 
 class HistFile : public ::testing::Test {
 protected:
-    std::string path = testing::TempDir() + "anneal_hist_test.hst";
+    std::string path = scratch_path("anneal_hist_test.hst");
     void write(const std::string &text)
     {
         std::ofstream(path, std::ios::binary) << text;

@@ -9,6 +9,8 @@
 #include "diffage.h"
 #include "tools/common/history.h"
 
+#include "../scratch_file.h"
+
 namespace {
 
 // Arrhenius diffusivity in um2/Ma from D0 in m2/s and E in J/mol.
@@ -20,7 +22,7 @@ double arrhenius(double d0, double e, double T)
 // Loads a history written to a scratch file.
 void load_history(const std::string &text)
 {
-    const auto path = std::filesystem::temp_directory_path() / "diffage_test.hst";
+    const auto path = scratch_path("diffage_test.hst");
     std::ofstream(path) << text;
     HistStatus st = hist_load(path.c_str());
     std::filesystem::remove(path);

@@ -10,6 +10,8 @@
 
 #include "tools/common/helium.h"
 
+#include "../scratch_file.h"
+
 TEST(HeliumGrid, RombergOrderIsTheBinaryLogarithmOfTheIntervals)
 {
     struct { int npts, ip2; } cases[] = {{129, 7}, {9, 3}, {257, 8}, {5, 100}, {100, 100}, {130, 100}};
@@ -125,7 +127,7 @@ TEST(HeliumProfile, FileHasOneLinePerNodeCentreFirst)
     sphere_init(s, 128, 0);   // nodes 1 um apart
     for (int j = 0; j < NPTS - 1; j++)
         s.cc[j] = 2.5f * s.r[j];   // C = 2.5 inside, 0 on the surface
-    const std::string path = (std::filesystem::temp_directory_path() / "helium_test_CN.out").string();
+    const std::string path = scratch_path("helium_test_CN.out");
     ASSERT_TRUE(cn_write(s, path.c_str()));
     std::ifstream in(path);
     std::vector<std::string> lines;

@@ -8,6 +8,8 @@
 #include "tools/common/history.h"
 #include "trapage.h"
 
+#include "../scratch_file.h"
+
 namespace {
 
 double arrhenius(double d0, double e, double T)
@@ -20,7 +22,7 @@ class TrapageRun : public ::testing::Test {
 protected:
     void start(const std::string &history, real eU)
     {
-        const auto path = std::filesystem::temp_directory_path() / "trapage_test.hst";
+        const auto path = scratch_path("trapage_test.hst");
         std::ofstream(path) << history;
         HistStatus st = hist_load(path.c_str());
         std::filesystem::remove(path);
