@@ -86,6 +86,10 @@ int main(int argc, char **argv)
             std::fprintf(file.get(), "%8.5f  %8.6f\n", x, f);
         else
             std::printf("seta=%8.5f  f=%8.6f\n", x, f);
+        // Once a write has failed nothing more can reach the table: stop
+        // rather than compute the rest of a long one for nobody.
+        if (std::ferror(to_file ? file.get() : stdout))
+            break;
     }
 
     if (to_file && !file.close()) {
