@@ -211,6 +211,9 @@ CASES = [
     dict(name="-n huge is an allocation failure", tool="defrest", args=["-n", "2147483647"],
          files={"hist.hst": COOLING}, status=3,
          stdout="Echec allocation memoire : n=36\n(2147483647 points de calcul demandes : trop de pas)\n"),
+    dict(name="-n beyond the largest grid is refused at once", tool="defrest", args=["-n", "100001", "-m", "4"],
+         files={"hist.hst": COOLING}, status=3, timeout=10,
+         stdout="Echec allocation memoire : n=36\n(100001 points de calcul demandes : trop de pas)\n"),
     dict(name="empty history checked before the grid size", tool="defrest", args=["-n", "2147483647"],
          files={"hist.hst": ""}, status=4, stdout="Aucun point dans l'historique\n"),
 

@@ -6,6 +6,12 @@
 
 #include "numeric/m_def.h"
 
+// Largest grid: the remaining fraction at each point averages the damage of
+// every earlier interval, so the work grows with the square of the number of
+// points (model 4 already takes minutes at a few thousand). A larger -n is
+// refused like a table that cannot be allocated.
+inline constexpr int DEFREST_MAX_POINTS = 100000;
+
 struct DefrestSettings {
     std::string hist_file = "hist.hst";
     int nsteps = 100;       // grid points

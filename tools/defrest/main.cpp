@@ -39,7 +39,8 @@ int main(int argc, char **argv)
 
     std::vector<real> anneal_tm, anneal_fr;
     const auto n = static_cast<std::size_t>(s.nsteps);
-    if (!anneal_alloc_reals(anneal_tm, n) || !anneal_alloc_reals(anneal_fr, n))
+    if (s.nsteps > DEFREST_MAX_POINTS || !anneal_alloc_reals(anneal_tm, n) ||
+        !anneal_alloc_reals(anneal_fr, n))
         return fail(anneal_alloc_failure(hist.size(), n));
 
     anneal_rmr0(s.rmr0);
