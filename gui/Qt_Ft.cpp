@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextStream>
@@ -65,6 +66,22 @@ public:
         return widget() != nullptr ? widget()->sizeHint() : QScrollArea::sizeHint();
     }
 };
+
+// What the simulator last said: the last non-empty line of its output that is
+// not a progress fragment (empty when there is none).
+QString last_message(const QByteArray& output)
+{
+    QByteArray text = output;
+    text.replace('\0', ' ');
+    const QStringList lines = QString::fromLocal8Bit(text).split(QRegularExpression(QStringLiteral("[\r\n]")));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString trimmed = line->trimmed();
+        if (!trimmed.isEmpty() && !trimmed.contains(QLatin1String("computed events="))) return trimmed;
+    }
+    return QString();
+}
+
+bool no_result(const SimResults& r) { return !r.mass && !r.ft && !r.rsph && !r.density && !r.heRange; }
 
 QLabel* result_label(QWidget* parent, const QString& text)
 {
@@ -273,6 +290,7 @@ void Qt_Ft::ProcLaunch()
     quit_->setEnabled(false);
     abort_->show();
     for (QLineEdit* field : {heRange_, density_, ft_, mass_, rsph_}) field->clear();
+    simulatorOutput_.clear();
 
     // Qt gives an empty path for a TMPDIR that does not exist, which would put
     // the files in the working directory: keep the named one, so the failure
@@ -321,6 +339,7 @@ void Qt_Ft::ProcLaunch()
 void Qt_Ft::ProcRead()
 {
     const QByteArray chunk = simulator_.readAllStandardOutput();
+    keepSimulatorOutput(chunk);
     if (const auto percent = progress_percent(chunk, mc_->events())) progress_->setValue(*percent);
 }
 
@@ -339,18 +358,29 @@ void Qt_Ft::ProcAbort()
     simulator_.kill();
 }
 
-void Qt_Ft::ProcFinished(int)
+void Qt_Ft::ProcFinished(int exitCode)
 {
-    // The exit code says nothing the output file does not: it is read anyway.
+    // The output file is read whatever the exit code: a simulator that
+    // reports a failure after writing its results still shows them.
     setIdle();
+    keepSimulatorOutput(simulator_.readAllStandardOutput());
     // Reopened by name: a temporary-file object would reread the file it
     // created, and miss an output the simulator wrote as a new file in its
     // place.
     QFile file(outputName_);
     if (output_ && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
-        showResults(read_sim_output(in));
+        const SimResults results = read_sim_output(in);
         file.close();
+        showResults(results);
+        // A simulator that refused its input exits non-zero and leaves no
+        // result: say why, or the run would end in silence. A crash or an
+        // abort has already been dealt with by ProcError.
+        if (!aborted && exitCode != 0 && simulator_.exitStatus() == QProcess::NormalExit && no_result(results)) {
+            QString text = last_message(simulatorOutput_);
+            if (text.isEmpty()) text = QStringLiteral("The simulator stopped with exit code %1").arg(exitCode);
+            QMessageBox::critical(dialog_, kProblem, text, QMessageBox::Ok);
+        }
     } else {
         QMessageBox::critical(dialog_, kProblem, QStringLiteral("Impossible to open outputfile"),
                               QMessageBox::Ok);
@@ -369,6 +399,14 @@ void Qt_Ft::showResults(const SimResults& r)
     show(rsph_, r.rsph, 1);
     show(density_, r.density, 2);
     show(heRange_, r.heRange, 2);
+}
+
+void Qt_Ft::keepSimulatorOutput(const QByteArray& chunk)
+{
+    // Only the end matters; a chatty simulator must not fill the memory.
+    constexpr int keep = 16384;
+    simulatorOutput_ += chunk;
+    if (simulatorOutput_.size() > 2 * keep) simulatorOutput_.remove(0, simulatorOutput_.size() - keep);
 }
 
 void Qt_Ft::releaseTemporaryFiles()

@@ -65,6 +65,7 @@ private:
     void setIdle();
     void problem(const QString& text);
     void releaseTemporaryFiles();
+    void keepSimulatorOutput(const QByteArray& chunk);
 
     bool removeTemporaryFiles = true;
     QString programDir_;
@@ -99,6 +100,9 @@ private:
     QProgressBar* progress_ = nullptr;
     QProcess* helpViewer_ = nullptr;
     QProcess simulator_;
+    // The end of what the simulator printed in this run: the last line tells
+    // the user why a run that produced nothing failed.
+    QByteArray simulatorOutput_;
     std::unique_ptr<QTemporaryFile> input_;
     std::unique_ptr<QTemporaryFile> output_;
     QString inputName_;

@@ -1,6 +1,7 @@
 // Takes the documentation screenshots of the front end (run it under
-// xvfb-run): the dialog with the default grain, then with a hexagonal prism
-// ending in two pyramids.
+// xvfb-run): the dialog after a run of the simulator of the build tree
+// (<build>/MC/ejectsim) on the default grain, then on a hexagonal prism
+// ending in two pyramids, so the results show.
 //   ejectgui_shots <directory>        writes ejectgui-default.png and ejectgui-hexprism.png
 //   ejectgui_shots --screen <file>    grabs the whole screen (to check a running ejectgui)
 #include "Qt_Ft.h"
@@ -9,10 +10,42 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
 #include <cstdio>
+
+namespace {
+
+// Presses "Compute" and waits for the run's end; false when it did not end or
+// left a result field empty.
+bool compute(QDialog* dialog)
+{
+    auto* button = dialog->findChild<QPushButton*>("ButtonCompute");
+    button->click();
+    for (int waited = 0; !button->isVisible() && waited < 120000; waited += 50) QTest::qWait(50);
+    bool complete = button->isVisible();
+    for (const char* name : {"ResultHeRange", "ResultDensity", "ResultFT", "ResultMass", "ResultRsph"}) {
+        const QString text = dialog->findChild<QLineEdit*>(name)->text();
+        std::fprintf(stderr, "%s=%s\n", name, qPrintable(text));
+        complete = complete && !text.isEmpty();
+    }
+    QTest::qWait(300);  // let the window repaint
+    return complete;
+}
+
+bool choose(QDialog* dialog, const char* name, int index)
+{
+    auto* box = dialog->findChild<QComboBox*>(name);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    return box->currentIndex() == index;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -33,15 +66,15 @@ int main(int argc, char* argv[])
     QDialog* dialog = window.dialog();
     if (!QTest::qWaitForWindowExposed(dialog)) return 1;
     QTest::qWait(300);
-    bool ok = dialog->grab().save(out.filePath("ejectgui-default.png"));
+    bool ok = compute(dialog) && dialog->grab().save(out.filePath("ejectgui-default.png"));
 
-    auto* shape = dialog->findChild<QComboBox*>("GeomComboShape");
-    auto* ends = dialog->findChild<QComboBox*>("GeomComboPyramids");
-    shape->setCurrentIndex(4);
-    emit shape->activated(4);
-    ends->setCurrentIndex(2);
-    emit ends->activated(2);
-    QTest::qWait(300);
-    ok = dialog->grab().save(out.filePath("ejectgui-hexprism.png")) && ok;
+    // A hexagonal prism 100 um across corners and 80 um across flats, 300 um
+    // long tip to tip, with a pyramid at each end.
+    ok = choose(dialog, "GeomComboShape", grain_shape::Hexagonal) &&
+         choose(dialog, "GeomComboPyramids", grain_ends::TwoPyramids) && ok;
+    dialog->findChild<QDoubleSpinBox*>("GeomSpinBoxW")->setValue(100);
+    dialog->findChild<QDoubleSpinBox*>("GeomSpinBoxL")->setValue(80);
+    dialog->findChild<QDoubleSpinBox*>("GeomSpinBoxH")->setValue(300);
+    ok = compute(dialog) && dialog->grab().save(out.filePath("ejectgui-hexprism.png")) && ok;
     return ok ? 0 : 1;
 }

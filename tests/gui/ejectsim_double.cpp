@@ -10,6 +10,12 @@
 //   twofold  every chunk holds two fragments
 //   nofile   replaces the output file by a directory (it cannot be reopened)
 //   replace  writes the results to a new file renamed over the output file
+//   refuse   prints a chunk, then an error line (and a blank one), leaves
+//            the output file empty and exits with status 1, as a simulator
+//            that rejects its input
+//   mute     prints nothing but progress, leaves the output file empty and
+//            exits with status 4
+//   partial  writes only FT_He_tot and exits with status 2
 // With EJECTSIM_DOUBLE_RECORD set, the command line and the input file are
 // copied to that file.
 // Results: FT_He_tot=0.7123, R_sph_tot=55.56, density=3.2, mass_tot 1.5 per
@@ -41,6 +47,9 @@ void chunk(const std::string& text)
     std::cout << text << std::flush;
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
 }
+
+// What the double says when it refuses its input.
+constexpr const char* kRefusal = "ejectsim double: grain 1: the grain cannot be built";
 
 std::string fragment(long long done) { return "computed events= " + std::to_string(done) + " rndm= 0.318 "; }
 
@@ -88,7 +97,12 @@ int main(int argc, char* argv[])
     if (!std::filesystem::exists(out)) return bad_input("no output file " + out);
 
     const std::string mode = std::getenv("EJECTSIM_DOUBLE_MODE") ? std::getenv("EJECTSIM_DOUBLE_MODE") : "";
-    std::cout << "ejectsim double: " << grains << " grain(s), " << events << " events\n";
+    if (mode != "mute") std::cout << "ejectsim double: " << grains << " grain(s), " << events << " events\n";
+    if (mode == "refuse") {
+        chunk(fragment(events / 4) + "\n");
+        std::cout << kRefusal << "\n\n" << std::flush;
+        return 1;
+    }
     if (mode == "crash" || mode == "hang") {
         chunk(fragment(events / 4));
         if (mode == "crash") std::abort();
@@ -99,6 +113,7 @@ int main(int argc, char* argv[])
         chunk(prefix + fragment(events * k / 4) + "\n");
     }
 
+    if (mode == "mute") return 4;
     if (mode == "nofile") {
         std::filesystem::remove(out);
         std::filesystem::create_directory(out);
@@ -106,6 +121,10 @@ int main(int argc, char* argv[])
     }
     const std::string target = mode == "replace" ? out + ".new" : out;
     std::ofstream result(target);
+    if (mode == "partial") {
+        result << "FT_He_tot=0.7123\n";
+        return 2;
+    }
     result << "ejectsim double results\n"
            << "mass_tot=" << 1.5 * static_cast<double>(grains) << "\n"
            << "FT_He_tot=0.7123\n"

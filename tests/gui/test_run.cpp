@@ -21,68 +21,6 @@
 
 namespace {
 
-// A program directory laid out as installed: <root>/bin holds the program
-// (and maybe an assistant), <root>/MC the simulator; <root>/tmp serves as
-// the temporary directory, so the test sees every file a run leaves.
-struct Layout {
-    // The previous test's temporary directory is gone: start from the system's.
-    struct SystemTemp {
-        SystemTemp() { qunsetenv("TMPDIR"); }
-    } systemTemp;
-    QTemporaryDir root;
-    QString bin = root.filePath("bin");
-    QString tmp = root.filePath("tmp");
-    QString record = root.filePath("record.txt");
-
-    explicit Layout(bool simulator = true)
-    {
-        QDir(root.path()).mkpath("bin");
-        QDir(root.path()).mkpath("tmp");
-        if (simulator) {
-            QDir(root.path()).mkpath("MC");
-            QFile::copy(QStringLiteral(EJECTSIM_DOUBLE), root.filePath("MC/ejectsim"));
-        }
-        qputenv("TMPDIR", tmp.toLocal8Bit());
-        qputenv("EJECTSIM_DOUBLE_RECORD", record.toLocal8Bit());
-        qunsetenv("EJECTSIM_DOUBLE_MODE");
-    }
-    QStringList leftovers() const { return QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
-};
-
-struct Window {
-    Qt_Ft ft;
-    QDialog* dialog = ft.dialog();
-    QPushButton* compute = dialog->findChild<QPushButton*>("ButtonCompute");
-    QPushButton* abort = dialog->findChild<QPushButton*>("ButtonAbort");
-    QPushButton* quit = dialog->findChild<QPushButton*>("ButtonQuit");
-    QPushButton* help = dialog->findChild<QPushButton*>("ButtonHelp");
-    QProgressBar* bar = dialog->findChild<QProgressBar*>("ProgressBar");
-
-    explicit Window(const QString& programDir) : ft(nullptr, programDir) { ft.showDialog(); }
-
-    bool idle() const
-    {
-        return compute->isVisible() && compute->isEnabled() && quit->isEnabled() && !abort->isVisible();
-    }
-    bool running() const
-    {
-        return !compute->isVisible() && !compute->isEnabled() && !quit->isEnabled() && abort->isVisible();
-    }
-    // The five result fields: He range, density, FT, mass, R_sph.
-    QStringList results() const
-    {
-        QStringList texts;
-        for (const char* name : {"ResultHeRange", "ResultDensity", "ResultFT", "ResultMass", "ResultRsph"})
-            texts << dialog->findChild<QLineEdit*>(name)->text();
-        return texts;
-    }
-    template <typename T>
-    T* find(const char* name) const
-    {
-        return dialog->findChild<T*>(name);
-    }
-};
-
 const QString kDefaultInput = QStringLiteral(
     "Nimp=100\nmedium=apatite\nAlphaChain=Range\nrange=20.0000\nNbEvents=1000000\nNbGrains=1\n"
     "BaseShape[1]=Tetragonal prism\nSize[1]=100 200 300\n");
@@ -205,6 +143,56 @@ private slots:
         QCOMPARE(w.results(), kResults);
         QVERIFY(boxes.boxes.isEmpty());
         QCOMPARE(layout.leftovers(), QStringList{});
+    }
+
+    // A simulator that ends with a non-zero status and no result at all has
+    // refused its input: its last words are shown. With any result the
+    // status is not a failure the user must be told of.
+    void refusalIsExplained_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("message");  // empty: no box
+        QTest::addColumn<QStringList>("results");
+        const QStringList none{"", "", "", "", ""};
+        QTest::newRow("error line, then a blank one")
+            << QByteArray("refuse") << "ejectsim double: grain 1: the grain cannot be built" << none;
+        QTest::newRow("nothing but progress") << QByteArray("mute") << "The simulator stopped with exit code 4" << none;
+        QTest::newRow("one result") << QByteArray("partial") << QString() << QStringList{"", "", "0.712", "", ""};
+    }
+
+    void refusalIsExplained()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, message);
+        QFETCH(QStringList, results);
+        Layout layout;
+        qputenv("EJECTSIM_DOUBLE_MODE", mode);
+        Window w(layout.bin);
+        BoxCatcher boxes;
+        w.compute->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        QTest::qWait(200);  // a box would be up by now
+        QCOMPARE(w.results(), results);
+        QCOMPARE(layout.leftovers(), QStringList{});
+        if (message.isEmpty()) {
+            QVERIFY(boxes.boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(boxes.boxes.size(), 1);
+        const BoxCatcher::Box box = boxes.boxes.first();
+        QCOMPARE(box.title, QStringLiteral("Problem..."));
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.parent, w.dialog);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+
+        // The next run starts afresh: the stand-in now succeeds, silently.
+        qunsetenv("EJECTSIM_DOUBLE_MODE");
+        w.compute->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        QTest::qWait(200);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(w.results(), kResults);
     }
 
     void lastFragmentOfAChunkCounts()
