@@ -105,6 +105,60 @@ def check_three_lines(text):
     assert len(text.splitlines()) == 3, text
 
 
+# A grain of two spherical domains: 98 % of the gas in small domains, 2 % in
+# domains ten times larger (seta scales as 1/size). Its table every 0.01 up to
+# the first fraction above 0.99. Past 0.95 ln(1 - f) bends from one decay rate
+# to the other, and the straight line fitted there meets 0.95 only before
+# seta 0: between 0.95 and 0.99 the rows give seta.
+def two_domains_f(s):
+    return 0.98 * sphere_f(s) + 0.02 * sphere_f(s / 10)
+
+
+def two_domains_table():
+    rows, i = [], 0
+    while True:
+        f = "%8.6f" % two_domains_f(0.01 * i)
+        rows.append("%8.5f  %s\n" % (0.01 * i, f))
+        if float(f) > 0.99:
+            return "".join(rows)
+        i += 1
+
+
+TWO_DOMAINS = two_domains_table()
+# Steps ending where the grain is at seta 1.5, 1.8, 2.2, 3.0 and 4.0, 100 s each.
+TWO_SETAS = [1.5, 1.8, 2.2, 3.0, 4.0]
+TWO_STEPS = "".join("%.6f 100 %d\n" % (two_domains_f(s), 500 + 50 * i) for i, s in enumerate(TWO_SETAS))
+
+
+def check_two_domains(r):
+    lines = r.lines()
+    assert len(lines) == len(TWO_SETAS), lines
+    prev = 0
+    for line, s in zip(lines, TWO_SETAS):
+        x = (s / math.pi) ** 2
+        close(floats(line)[4], math.log((x - prev) / 100), abs_=0.01)
+        prev = x
+
+
+# Rows (0, 0), (0, 0.99), (2, 0.999): the law through the two tail rows,
+# ln(1 - f) = ln 0.01 - (ln 10 / 4) seta^2, gives 0.99 at seta 0 and no seta
+# to the fractions between 0.95 and 0.99. The rows answer up to 0.999: 0.995
+# is 5/9 of the way from seta 0 to 2; beyond the last row the law's rate
+# carries on from it: seta^2 = 4 + (ln 0.0005 - ln 0.001) / (-ln 10 / 4).
+JUMP_SETAS = [0.0, 2 * 5 / 9, math.sqrt(4 + 4 * math.log(2) / math.log(10))]
+
+
+def check_jump(r):
+    lines = r.lines()
+    assert len(lines) == 3, lines
+    assert floats(lines[0])[4] == -math.inf, lines[0]
+    prev = 0
+    for line, s in zip(lines[1:], JUMP_SETAS[1:]):
+        x = (s / math.pi) ** 2
+        close(floats(line)[4], math.log((x - prev) / 100), abs_=2e-3)
+        prev = x
+
+
 CASES = [
     {"name": "help", "tool": "rampinv", "args": ["-h"], "stdout": HELP},
     {"name": "no input file", "tool": "rampinv", "args": ["-r", "s.rel"], "status": 1,
@@ -162,6 +216,24 @@ CASES = [
      "args": ["-i", "in.txt", "-r", "s.rel"],
      "files": {"in.txt": STEPS, "s.rel": "0 0\n1 0.5\n2 0.98\n3 0.96\n"}, "status": 1,
      "stdout": "Release file cannot be extrapolated\n"},
+    # Rows must run forward; the row that goes back is named (counted from
+    # the first row of numbers).
+    {"name": "release file whose seta goes back", "tool": "rampinv",
+     "args": ["-i", "in.txt", "-r", "s.rel"],
+     "files": {"in.txt": STEPS, "s.rel": "seta fraction\n0 0\n0.5 0.4\n0.4 0.5\n2 0.96\n3 0.99\n"},
+     "status": 1, "stdout": "Release file: seta decreases at row 3 (0.4 after 0.5)\n"},
+    {"name": "release file whose fraction goes back", "tool": "rampinv",
+     "args": ["-i", "in.txt", "-r", "s.rel"],
+     "files": {"in.txt": STEPS, "s.rel": SPHERE.replace(" %s\n" % frac(60), " 0.500000\n")},
+     "status": 1,
+     "stdout": "Release file: fraction decreases at row 61 (0.5 after %g)\n" % float(frac(59))},
+    # Tails whose fitted law reaches 0.95 only before seta 0: numbers, not nan.
+    {"name": "two-domain grain above 0.95", "tool": "rampinv", "args": ["-i", "in.txt", "-r", "s.rel"],
+     "files": {"in.txt": TWO_STEPS, "s.rel": TWO_DOMAINS}, "check": check_two_domains},
+    {"name": "release file that jumps to 0.99 at seta 0", "tool": "rampinv",
+     "args": ["-i", "in.txt", "-r", "s.rel"],
+     "files": {"in.txt": "0.96 100 500\n0.995 100 600\n0.9995 100 700\n", "s.rel": "0 0\n0 0.99\n2 0.999\n"},
+     "check": check_jump},
     {"name": "input file not found", "tool": "rampinv", "args": ["-i", "none.txt", "-r", "s.rel"],
      "files": {"s.rel": SPHERE}, "status": 1, "stdout": "Input file not found: none.txt\n"},
     {"name": "input file without a complete triple", "tool": "rampinv",

@@ -122,6 +122,10 @@ CASES = [
     {"name": "release file problems", "tool": "sizemix", "args": ["-r", "s.rel", "-g", "10", "2"],
      "files": {"s.rel": "0 0\n0.5 0.6\n1 0.96\n"}, "status": 1,
      "stdout": "Release file cannot be extrapolated\n"},
+    # Rows are pairs of numbers, whatever the lines: the blank line is no row.
+    {"name": "release file whose seta goes back", "tool": "sizemix", "args": ["-r", "s.rel", "-g", "10", "2"],
+     "files": {"s.rel": "0 0\n\n0.5 0.4\n0.4 0.5\n2 0.96\n3 0.99\n"}, "status": 1,
+     "stdout": "Release file: seta decreases at row 3 (0.4 after 0.5)\n"},
 
     # Domain lists.
     {"name": "one domain reproduces the table", "tool": "sizemix",

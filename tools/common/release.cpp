@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 namespace {
@@ -51,6 +52,33 @@ void read_rows_tokens(FILE *fp, std::vector<real> &s, std::vector<real> &f)
     }
 }
 
+// Rounds to real. A value beyond the float range (a line through two rows far
+// steeper than any release curve, or an argument far outside the table) is
+// held at the largest float of its sign rather than becoming infinite.
+real held(double v)
+{
+    constexpr double big = std::numeric_limits<real>::max();
+    return static_cast<real>(v > big ? big : (v < -big ? -big : v));
+}
+
+// seta^2 at which the tail law ln(1 - f) = A + B*seta^2 reaches the fraction
+// fc (below 1).
+real law_seta2(const ReleaseTable &t, real fc)
+{
+    return held((std::log(static_cast<double>(1 - fc)) - t.pext[0]) / t.pext[1]);
+}
+
+// The straight line of interval j at v. Where the slope overflows the float
+// range, the same line is evaluated in double, which holds it.
+real line_value(const real *x, const real *y, int j, real v)
+{
+    real r = table_lerp(x, y, j, v);
+    if (std::isfinite(r) || std::isnan(v))
+        return r;
+    const double dx = static_cast<double>(x[j + 1]) - x[j];     // not 0: table_lerp stepped it
+    return held(y[j] + (static_cast<double>(y[j + 1]) - y[j]) * ((v - static_cast<double>(x[j])) / dx));
+}
+
 int fail(ReleaseTable &t, std::string &msg, int status, const std::string &text)
 {
     release_free(t);
@@ -98,6 +126,31 @@ int fit_tail(ReleaseTable &t)
         return REL_NO_TAIL;
     t.pext[0] = p[0];
     t.pext[1] = p[1];
+    // ln(1 - f) grows as f falls, so the law's seta is smallest just above
+    // fcext: if it is 0 or more there, it is for every fraction above.
+    t.law_from_fcext = !(law_seta2(t, std::nextafter(fcext, 1.0f)) < 0);
+    return REL_OK;
+}
+
+// The rows of a release function run forward: a row whose seta or fraction
+// falls below the one before it is an error of the file (rows out of order,
+// a mistyped value). Equal values are kept.
+int check_forward(const ReleaseTable &t, std::string &msg)
+{
+    const real *s = t.prel_seta();
+    const real *f = t.prel_fc();
+    for (int i = 1; i < t.nrel; ++i) {
+        const bool seta_back = s[i] < s[i - 1];
+        if (!seta_back && !(f[i] < f[i - 1]))
+            continue;
+        const real *c = seta_back ? s : f;
+        char text[160];
+        std::snprintf(text, sizeof text, "Release file: %s decreases at row %d (%g after %g)\n",
+                      seta_back ? "seta" : "fraction", i + 1, static_cast<double>(c[i]),
+                      static_cast<double>(c[i - 1]));
+        msg = text;
+        return REL_DECREASING;
+    }
     return REL_OK;
 }
 
@@ -149,6 +202,7 @@ void release_free(ReleaseTable &t)
     t.nrel = 0;
     t.pext[0] = t.pext[1] = 0;
     t.setaext = 0;
+    t.law_from_fcext = true;
     t.cursor = -1;
 }
 
@@ -169,6 +223,9 @@ int release_set_rows(ReleaseTable &t, const real *seta, const real *fc, int n, s
     }
     if (fit_tail(t) != REL_OK)
         return fail(t, msg, REL_NO_TAIL, "Release file cannot be extrapolated\n");
+    std::string text;
+    if (check_forward(t, text) != REL_OK)
+        return fail(t, msg, REL_DECREASING, text);
     msg.clear();
     return REL_OK;
 }
@@ -230,14 +287,35 @@ real table_lerp(const real *x, const real *y, int j, real v)
     return y[j] + (y[j + 1] - y[j]) / dx * (v - x[j]);
 }
 
+namespace {
+
+// Seta of a fraction above the table's last row when the tail law does not
+// hold from fcext: the law's decay rate B carried on from the last row,
+// seta^2 = s_last^2 + (ln(1 - fc) - ln(1 - f_last))/B, which keeps seta
+// growing with the fraction where the rows end.
+real seta_beyond_rows(const ReleaseTable &t, real fc)
+{
+    const real sl = t.prel_seta()[t.nrel - 1];
+    const real fl = t.prel_fc()[t.nrel - 1];
+    const double dlog = std::log(static_cast<double>(1 - fc)) - std::log(static_cast<double>(1 - fl));
+    return static_cast<real>(std::sqrt(static_cast<double>(held(static_cast<double>(sl) * sl + dlog / t.pext[1]))));
+}
+
+} // namespace
+
 real fc2seta(ReleaseTable &t, real fc)
 {
+    // No finite time releases all the gas.
+    if (fc >= 1)
+        return std::numeric_limits<real>::infinity();
     if (fc > fcext) {
-        real q = static_cast<real>((std::log(static_cast<double>(1 - fc)) - t.pext[0]) / t.pext[1]);
-        return static_cast<real>(std::sqrt(static_cast<double>(q)));
+        if (t.law_from_fcext)
+            return static_cast<real>(std::sqrt(static_cast<double>(law_seta2(t, fc))));
+        if (fc > t.prel_fc()[t.nrel - 1])
+            return seta_beyond_rows(t, fc);
     }
     int j = table_bracket(t.prel_fc(), t.nrel, t.cursor, fc);
-    return table_lerp(t.prel_fc(), t.prel_seta(), j, fc);
+    return line_value(t.prel_fc(), t.prel_seta(), j, fc);
 }
 
 namespace {
@@ -262,11 +340,13 @@ real seta2fc_quad(ReleaseTable &t, real seta)
     real d0 = f[c - 1] - f[c];
     real v = h * m * m - h * h * m;
     if (h == 0 || m == 0 || v == 0)
-        return table_lerp(s, f, j, seta);
+        return line_value(s, f, j, seta);
     t.cursor = c;
     real p = (m * m * d1 - h * h * d0) / v;
     real q = (h * d0 - m * d1) / v;
-    return f[c] + l * (p + q * l);
+    real r = f[c] + l * (p + q * l);
+    // Rows too far apart for the float range: the bracket's straight line.
+    return std::isfinite(r) ? r : line_value(s, f, j, seta);
 }
 
 } // namespace
@@ -277,10 +357,10 @@ real seta2fc(ReleaseTable &t, real seta)
         real q = t.pext[1] * (seta * seta) + t.pext[0];
         if (t.iquad == 1 && !(q > -20))
             return 1;
-        return static_cast<real>(1 - std::exp(static_cast<double>(q)));
+        return held(1 - std::exp(static_cast<double>(q)));
     }
     if (t.iquad == 1)
         return seta2fc_quad(t, seta);
     int j = table_bracket(t.prel_seta(), t.nrel, t.cursor, seta);
-    return table_lerp(t.prel_seta(), t.prel_fc(), j, seta);
+    return line_value(t.prel_seta(), t.prel_fc(), j, seta);
 }

@@ -27,6 +27,7 @@ enum RelStatus {
     REL_EMPTY,          // "Release file is empty"
     REL_NO_MEMORY,      // "Memory allocation failure"
     REL_NO_TAIL,        // "Release file cannot be extrapolated"
+    REL_DECREASING,     // "Release file: seta decreases at row <n> (<value> after <value>)", or fraction
 };
 
 // How the rows are read from the file.
@@ -40,6 +41,11 @@ struct ReleaseTable {
     std::vector<real> rows;     // 2*nrel values: the seta column, then the fractions
     real pext[2] = {0, 0};      // tail law [A, B]
     real setaext = 0;           // seta of the first row whose fraction exceeds fcext
+    // Whether the tail law gives every fraction above fcext a seta of 0 or
+    // more. A table whose last rows decay along two rates (a grain of large
+    // and small domains) can fit a law that reaches fcext only before seta 0:
+    // fc2seta then reads such fractions in the rows, as far as they go.
+    bool law_from_fcext = true;
     int cursor = -1;            // last bracketing row (-1: not yet positioned)
     int iquad = 0;              // interpolation inside the table: 0 linear, 1 quadratic
 
@@ -48,7 +54,9 @@ struct ReleaseTable {
 };
 
 // Loads the release file path with the given reader and fits its tail law.
-// On failure the table is left empty and msg holds the message.
+// The rows must run forward: seta and fraction never decrease (equal values
+// are kept: a repeated row, a jump at one seta, a plateau). On failure the
+// table is left empty and msg holds the message.
 int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg);
 
 // Stores n rows (seta, fraction) and fits the tail law (what release_load does
@@ -62,10 +70,13 @@ void release_free(ReleaseTable &t);
 // Returns 0, or 1 when the determinant is 0 (x untouched).
 int resol2(const real a[4], const real b[2], real x[2]);
 
-// Fraction to seta (linear inside the table, tail law above fcext).
+// Fraction to seta (linear inside the table, tail law above fcext; without
+// law_from_fcext, the rows up to the last and the law's decay rate beyond it).
+// Finite for every finite fraction below 1; +infinity from 1 on, as no finite
+// time releases all the gas.
 real fc2seta(ReleaseTable &t, real fc);
 // Seta to fraction (tail law from setaext; inside the table linear or, with
-// iquad = 1, the parabola through three rows).
+// iquad = 1, the parabola through three rows). Finite for every finite seta.
 real seta2fc(ReleaseTable &t, real seta);
 
 // Bracket of v in the increasing column c[0..n-1] (n >= 2), starting from the

@@ -348,3 +348,238 @@ TEST(ReleaseTable, FreeEmptiesIt)
     EXPECT_TRUE(t.rows.empty());
     EXPECT_EQ(t.cursor, -1);
 }
+
+namespace {
+
+// Fraction released by a sphere at seta (its series).
+double sphere_f(double s)
+{
+    if (s == 0)
+        return 0;
+    double sum = 0;
+    for (int k = 1; k < 3000; ++k)
+        sum += std::exp(-k * k * s * s) / (k * k);
+    return 1 - 6 / (std::numbers::pi * std::numbers::pi) * sum;
+}
+
+// A grain of two spherical domains: 98 % of the gas in domains of size a,
+// 2 % in domains ten times larger, which degas a hundred times more slowly
+// (seta scales as 1/size). Past 0.95 its ln(1 - f) bends from the small
+// domains' rate to the large ones': a straight line fitted over those rows
+// meets fcext only before seta 0.
+double two_domains_f(double s) { return 0.98 * sphere_f(s) + 0.02 * sphere_f(s / 10); }
+
+// Its table every 0.01 up to the first fraction above 0.99.
+void two_domains_rows(std::vector<real> &s, std::vector<real> &f)
+{
+    for (int i = 0;; ++i) {
+        s.push_back(static_cast<real>(0.01 * i));
+        f.push_back(static_cast<real>(two_domains_f(0.01 * i)));
+        if (f.back() > fcmax)
+            return;
+    }
+}
+
+// The least-squares line ln(1 - f) = A + B*seta^2 over the rows from the
+// first fraction above fcext, in double.
+void fit_in_double(const std::vector<real> &s, const std::vector<real> &f, double &a, double &b)
+{
+    double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (!(f[i] > fcext) || !(f[i] < 1))
+            continue;
+        double x = static_cast<double>(s[i]) * s[i], y = std::log(1 - static_cast<double>(f[i]));
+        n += 1;
+        sx += x;
+        sxx += x * x;
+        sy += y;
+        sxy += x * y;
+    }
+    double det = n * sxx - sx * sx;
+    a = (sxx * sy - sx * sxy) / det;
+    b = (n * sxy - sx * sy) / det;
+}
+
+} // namespace
+
+TEST(ReleaseLoad, RowsThatGoBackAreRefusedByRow)
+{
+    struct {
+        const char *name;
+        std::string text;
+        const char *msg;
+    } cases[] = {
+        {"seta goes back", "0 0\n0.5 0.4\n0.4 0.5\n2 0.96\n3 0.99\n",
+         "Release file: seta decreases at row 3 (0.4 after 0.5)\n"},
+        {"fraction goes back", "0 0\n0.5 0.4\n1 0.3\n2 0.96\n3 0.99\n",
+         "Release file: fraction decreases at row 3 (0.3 after 0.4)\n"},
+        {"both go back: seta is named", "0 0\n0.5 0.4\n0.25 0.2\n2 0.96\n3 0.99\n",
+         "Release file: seta decreases at row 3 (0.25 after 0.5)\n"},
+        {"a fraction falls among the tail rows", "0 0\n1 0.5\n2 0.96\n2.5 0.98\n2.8 0.97\n3 0.995\n",
+         "Release file: fraction decreases at row 5 (0.97 after 0.98)\n"},
+        {"the last row read goes back", "0 0\n1 0.5\n2 0.96\n2.5 0.98\n2.4 0.995\n",
+         "Release file: seta decreases at row 5 (2.4 after 2.5)\n"},
+    };
+    for (auto &c : cases) {
+        for (RelReader r : {REL_LINES, REL_TOKENS}) {
+            ReleaseTable t;
+            std::string msg;
+            EXPECT_EQ(load(t, c.text, r, msg), REL_DECREASING) << c.name;
+            EXPECT_EQ(msg, c.msg) << c.name;
+            EXPECT_EQ(t.nrel, 0) << c.name;
+            EXPECT_TRUE(t.rows.empty()) << c.name;
+        }
+    }
+    // Rows counted by each reader: the header is not a row; the blank line is
+    // one for the line reader (it repeats the row above) and none for tokens.
+    ReleaseTable t;
+    std::string msg;
+    const std::string text = "0 0\n\n0.5 0.4\n1 0.3\n2 0.96\n3 0.99\n";
+    EXPECT_EQ(load(t, "seta f\n" + text, REL_LINES, msg), REL_DECREASING);
+    EXPECT_EQ(msg, "Release file: fraction decreases at row 4 (0.3 after 0.4)\n");
+    EXPECT_EQ(load(t, text, REL_TOKENS, msg), REL_DECREASING);
+    EXPECT_EQ(msg, "Release file: fraction decreases at row 3 (0.3 after 0.4)\n");
+}
+
+TEST(ReleaseLoad, EqualRowsRunForward)
+{
+    // A jump at one seta (0.5 to 0.6 at seta 1) and a plateau (0.6 from seta
+    // 1 to 2) are kept; over a zero-width interval the conversions take the
+    // value after it. Rows past the first fraction above 0.99 may fall back:
+    // they are not read.
+    ReleaseTable t;
+    std::string msg;
+    const std::string text = "0 0\n1 0.5\n1 0.6\n2 0.6\n3 0.96\n4 0.995\n2 0.1\n";
+    for (RelReader r : {REL_LINES, REL_TOKENS}) {
+        ASSERT_EQ(load(t, text, r, msg), REL_OK) << msg;
+        EXPECT_EQ(t.nrel, 6);
+        EXPECT_FLOAT_EQ(fc2seta(t, 0.6f), 2.0f);
+        EXPECT_FLOAT_EQ(fc2seta(t, 0.78f), 2.5f);
+        t.cursor = -1;
+        EXPECT_FLOAT_EQ(seta2fc(t, 1.0f), 0.6f);
+        EXPECT_FLOAT_EQ(seta2fc(t, 0.5f), 0.25f);
+    }
+}
+
+TEST(ReleaseConvert, TailThatMeetsFcextBeforeSeta0)
+{
+    // Two domains: the fit over the tail rows puts A below ln(1 - fcext),
+    // so the law has no seta for the fractions just above fcext.
+    std::vector<real> s, f;
+    two_domains_rows(s, f);
+    double a, b;
+    fit_in_double(s, f, a, b);
+    ASSERT_LT(a, std::log(1 - static_cast<double>(fcext)));
+    ReleaseTable t;
+    std::string msg;
+    ASSERT_EQ(release_set_rows(t, s.data(), f.data(), static_cast<int>(s.size()), msg), REL_OK) << msg;
+    EXPECT_FALSE(t.law_from_fcext);
+    EXPECT_NEAR(t.pext[0], a, 1e-3);
+    EXPECT_NEAR(t.pext[1], b, 1e-4);
+
+    // The rows answer up to the last one: seta of the grain's own fractions,
+    // below and above fcext, found again.
+    for (double x : {1.0, 1.62, 1.75, 2.0, 2.5, 3.3, 4.5}) {
+        real fc = static_cast<real>(two_domains_f(x));
+        EXPECT_NEAR(fc2seta(t, fc), x, 2e-3) << x << " f " << fc;
+    }
+    // Beyond the last row the law's decay rate carries on from it:
+    // seta^2 = s_last^2 + (ln(1 - fc) - ln(1 - f_last))/B.
+    const double sl = s.back(), fl = f.back();
+    for (real fc : {0.9925f, 0.995f, 0.999f, 0.9999f}) {
+        double want = std::sqrt(sl * sl + (std::log(1.0 - fc) - std::log(1 - fl)) / b);
+        EXPECT_NEAR(fc2seta(t, fc), want, 2e-3 * want) << fc;
+    }
+    // ... continuous there, and never going back as the fraction grows.
+    EXPECT_NEAR(fc2seta(t, std::nextafter(f.back(), 1.0f)), sl, 1e-3);
+    t.cursor = -1;
+    real prev = fc2seta(t, 0);
+    for (int i = 1; i < 100000; ++i) {
+        real fc = 0.9f + 0.1f * static_cast<real>(i) / 100000;
+        real x = fc2seta(t, fc);
+        ASSERT_GE(x, prev) << fc;
+        prev = x;
+    }
+}
+
+TEST(ReleaseConvert, NoNaNOrInfinityOnALoadedTable)
+{
+    // The conversions give a number for any finite argument, inside or
+    // outside [0, 1] and seta >= 0; fc2seta gives +infinity from 1 on, since
+    // no finite time releases all the gas.
+    std::vector<real> s2, f2;
+    two_domains_rows(s2, f2);
+    struct {
+        const char *name;
+        std::vector<real> s, f;
+    } tables[] = {
+        {"sphere-like", {0, 0.5f, 1, 1.5f, 1.75f, 2, 2.25f},
+         {0, 0.221199f, 0.632121f, 0.894601f, 0.953223f, 0.981684f, 0.993668f}},
+        {"two domains", s2, f2},
+        // A jump to 0.99 at seta 0: the law meets 0.99 at seta 0.
+        {"jump at seta 0", {0, 0, 2}, {0, 0.99f, 0.999f}},
+        {"starting in the tail", {0, 1}, {0.9897f, 0.999f}},
+        // Rows 1e-40 apart in fraction, or 1e-45 in seta: slopes beyond
+        // the float range.
+        {"steep in fraction", {0, 1, 2, 3}, {0, 1e-40f, 0.96f, 0.99f}},
+        {"steep in seta", {0, 1e-45f, 1, 2}, {0, 0.5f, 0.96f, 0.99f}},
+        // Tail rows from seta -20 to 20.05: A = ln(1 - f) - B*seta^2 is about
+        // 250, and exp(A) at seta 0 lies beyond any float.
+        {"tail across seta 0", {-20, -20, 20.05f}, {0.96f, 0.97f, 0.99f}},
+    };
+    const real fcs[] = {-1e30f, -1, -0.5f, 0, 1e-41f, 0.3f, 0.95f, 0.950001f, 0.96f, 0.99f,
+                        0.9999f, std::nextafter(1.0f, 0.0f), 1, 1.5f, 1e30f, 0.2f, 0};
+    const real setas[] = {-1e30f, -1, 0, 1e-45f, 0.7f, 1.8f, 3, 1e10f, 1e30f, 0.1f, -0.5f};
+    for (auto &c : tables) {
+        ReleaseTable t;
+        std::string msg;
+        ASSERT_EQ(release_set_rows(t, c.s.data(), c.f.data(), static_cast<int>(c.s.size()), msg), REL_OK)
+            << c.name << ": " << msg;
+        for (real fc : fcs) {
+            real x = fc2seta(t, fc);
+            if (fc < 1)
+                EXPECT_TRUE(std::isfinite(x)) << c.name << " fc2seta(" << fc << ") = " << x;
+            else
+                EXPECT_EQ(x, INFINITY) << c.name << " fc2seta(" << fc << ")";
+        }
+        for (int iquad : {0, 1}) {
+            t.iquad = iquad;
+            t.cursor = -1;
+            for (real x : setas)
+                EXPECT_TRUE(std::isfinite(seta2fc(t, x)))
+                    << c.name << " iquad " << iquad << " seta2fc(" << x << ") = " << seta2fc(t, x);
+        }
+    }
+
+    // Where a slope overflows, the line through the two rows still holds:
+    // at a row its own value, between them the straight line.
+    ReleaseTable t;
+    std::string msg;
+    const real sf[] = {0, 1, 2, 3}, ff[] = {0, 1e-40f, 0.96f, 0.99f};
+    ASSERT_EQ(release_set_rows(t, sf, ff, 4, msg), REL_OK);
+    EXPECT_EQ(fc2seta(t, 0), 0.0f);
+    EXPECT_FLOAT_EQ(fc2seta(t, 0.5e-40f), 0.5f);
+    const real ss[] = {0, 1e-45f, 1, 2}, fs[] = {0, 0.5f, 0.96f, 0.99f};
+    ASSERT_EQ(release_set_rows(t, ss, fs, 4, msg), REL_OK);
+    EXPECT_EQ(seta2fc(t, 0), 0.0f);
+    EXPECT_EQ(seta2fc(t, 1e-45f), 0.5f);
+}
+
+TEST(ReleaseConvert, JumpToTheTailAtSeta0)
+{
+    // Rows (0, 0), (0, 0.99), (2, 0.999): the law through the two tail rows
+    // is ln(1 - f) = ln 0.01 - (ln 10/4) seta^2, which gives 0.99 at seta 0
+    // and nothing between 0.95 and 0.99. The rows answer up to 0.999:
+    // 0.995 lies 5/9 of the way from seta 0 to 2; beyond, the law's rate from
+    // the last row: seta^2 = 4 + (ln 0.0005 - ln 0.001)/(-ln 10/4).
+    const real s[] = {0, 0, 2}, f[] = {0, 0.99f, 0.999f};
+    ReleaseTable t;
+    std::string msg;
+    ASSERT_EQ(release_set_rows(t, s, f, 3, msg), REL_OK) << msg;
+    EXPECT_FALSE(t.law_from_fcext);
+    EXPECT_NEAR(t.pext[0], std::log(0.01), 1e-5);
+    EXPECT_NEAR(t.pext[1], -std::log(10.0) / 4, 1e-5);
+    EXPECT_EQ(fc2seta(t, 0.96f), 0.0f);
+    EXPECT_NEAR(fc2seta(t, 0.995f), 2.0 * 5 / 9, 1e-4);
+    EXPECT_NEAR(fc2seta(t, 0.9995f), std::sqrt(4 + 4 * std::log(2.0) / std::log(10.0)), 1e-4);
+}
