@@ -39,6 +39,10 @@ void usage()
     std::puts("  -h          this help");
 }
 
+// Said on standard error when the progress lines or the help could not be
+// written (a full disk, a closed pipe): the run is then reported as failed.
+const char *const kStdoutFailed = "ejectsim: cannot write the standard output";
+
 int fail(const std::string &message)
 {
     std::printf("ejectsim: %s\n", message.c_str());
@@ -134,7 +138,7 @@ int main(int argc, char **argv)
         return fail(err);
     if (opt.help) {
         usage();
-        return cli_stdout_ok() ? 0 : 1;
+        return cli_finish(0, kStdoutFailed);
     }
     if (opt.threads == 0)
         opt.threads = std::max(1u, std::thread::hardware_concurrency());
@@ -193,5 +197,5 @@ int main(int argc, char **argv)
     write_summary(out.get(), summary, alphas, in.events, opt.seed);
     if (!out.close())
         return fail("cannot write the output file " + opt.output);
-    return cli_stdout_ok() ? 0 : 1;
+    return cli_finish(0, kStdoutFailed);
 }

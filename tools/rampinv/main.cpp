@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rampinv_core.h"
@@ -110,22 +111,14 @@ void parse_options(int argc, char **argv)
 // Step data: consecutive triples (cumulated fraction, duration, temperature).
 void load_steps()
 {
-    FILE *fp = std::fopen(run.input_file.c_str(), "r");
-    if (fp == nullptr)
-        fail("Input file not found: " + run.input_file + "\n");
-    std::vector<real> v;
-    bool ok = read_groups(fp, 3, v);
-    std::fclose(fp);
-    if (!ok)
-        fail("Memory allocation failure\n");
-    if (v.empty())
-        fail("Input file is empty\n");
-    run.ninp = static_cast<int>(v.size() / 3);
-    for (int i = 0; i < run.ninp; ++i) {
-        run.pinp_fc.push_back(v[3 * i]);
-        run.pinp_time.push_back(v[3 * i + 1]);
-        run.pinp_temp.push_back(v[3 * i + 2]);
-    }
+    StepData steps;
+    std::string msg;
+    if (steps_load(steps, run.input_file.c_str(), msg) != 0)
+        fail(msg);
+    run.ninp = static_cast<int>(steps.fc.size());
+    run.pinp_fc = std::move(steps.fc);
+    run.pinp_time = std::move(steps.time);
+    run.pinp_temp = std::move(steps.temp);
     run.pinp_D.assign(run.ninp, 0);
 }
 

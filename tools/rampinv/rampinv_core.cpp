@@ -1,6 +1,7 @@
 #include "rampinv_core.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -25,4 +26,36 @@ real rampinv_logd(ReleaseTable &t, real fc, real duration, real &prev, int modlo
     if (x > prev)
         prev = x;
     return logd;
+}
+
+int steps_load(StepData &s, const char *path, std::string &msg)
+{
+    s = StepData();
+    FILE *fp = std::fopen(path, "r");
+    if (fp == nullptr) {
+        msg = std::string("Input file not found: ") + path + "\n";
+        return 1;
+    }
+    std::vector<real> v;
+    const bool ok = read_groups(fp, 3, v);
+    std::fclose(fp);
+    if (!ok) {
+        msg = "Memory allocation failure\n";
+        return 1;
+    }
+    if (v.empty()) {
+        msg = "Input file is empty\n";
+        return 1;
+    }
+    const size_t n = v.size() / 3;
+    s.fc.resize(n);
+    s.time.resize(n);
+    s.temp.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        s.fc[i] = v[3 * i];
+        s.time[i] = v[3 * i + 1];
+        s.temp[i] = v[3 * i + 2];
+    }
+    msg.clear();
+    return 0;
 }

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "numeric/strn.h"
 #include "rampsim_core.h"
 #include "tools/common/cli.h"
 #include "tools/common/release.h"
@@ -150,15 +150,9 @@ void parse_options(int argc, char **argv)
 // The number of columns of the schedule is the number of words of its first line.
 void count_columns()
 {
-    FILE *fp = std::fopen(run.input_file.c_str(), "r");
-    if (fp == nullptr)
-        fail("Input file not found: " + run.input_file + "\n");
-    std::string line;
-    read_line(fp, line, 127);
-    std::fclose(fp);
-    run.nvin = nwords(line.c_str());
-    if (run.nvin != 2 && run.nvin != 3)
-        fail("Invalid input file\n");
+    std::string msg;
+    if (schedule_columns(run.input_file.c_str(), run.nvin, msg) != 0)
+        fail(msg);
 }
 
 // A law on the command line, else an Arrhenius file, else the third column.
@@ -181,24 +175,14 @@ void choose_source()
 
 void load_steps()
 {
-    FILE *fp = std::fopen(run.input_file.c_str(), "r");
-    if (fp == nullptr)
-        fail("Input file not found: " + run.input_file + "\n");
-    std::vector<real> v;
-    bool ok = read_groups(fp, run.nvin, v);
-    std::fclose(fp);
-    if (!ok)
-        fail("Memory allocation failure\n");
-    if (v.empty())
-        fail("Input file is empty\n");
-    run.ninp = static_cast<int>(v.size()) / run.nvin;
-    run.pinp_LogD.assign(run.ninp, 0);
-    for (int i = 0; i < run.ninp; ++i) {
-        run.pinp_time.push_back(v[run.nvin * i]);
-        run.pinp_temp.push_back(v[run.nvin * i + 1]);
-        if (run.nvin == 3)
-            run.pinp_LogD[i] = run.modlog == 1 ? static_cast<real>(v[3 * i + 2] * LN10) : v[3 * i + 2];
-    }
+    Schedule steps;
+    std::string msg;
+    if (schedule_load(steps, run.input_file.c_str(), run.nvin, run.modlog, msg) != 0)
+        fail(msg);
+    run.ninp = static_cast<int>(steps.time.size());
+    run.pinp_time = std::move(steps.time);
+    run.pinp_temp = std::move(steps.temp);
+    run.pinp_LogD = std::move(steps.logd);
 }
 
 // Natural Log(D/a^2) of every step from the chosen source.

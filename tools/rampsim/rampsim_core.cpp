@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "numeric/strn.h"
+
 int arrh_load(ArrhTable &a, const char *path, int modlog, std::string &msg)
 {
     a = ArrhTable();
@@ -20,6 +22,17 @@ int arrh_load(ArrhTable &a, const char *path, int modlog, std::string &msg)
         return 1;
     }
     size_t n = v.size() / 2;
+    // Decimal logarithms become natural ones; a value that overflows in the
+    // conversion ends the data, like a token that does not convert.
+    if (modlog == 1) {
+        for (size_t i = 0; i < n; ++i) {
+            v[2 * i + 1] = static_cast<real>(v[2 * i + 1] * LN10);
+            if (!std::isfinite(v[2 * i + 1])) {
+                n = i;
+                break;
+            }
+        }
+    }
     if (n == 0) {
         msg = "Arrhenius file is empty\n";
         return 1;
@@ -35,7 +48,7 @@ int arrh_load(ArrhTable &a, const char *path, int modlog, std::string &msg)
     for (size_t i = 0; i < n; ++i) {
         size_t k = reversed ? n - 1 - i : i;
         a.parrh_Tinv[k] = v[2 * i];
-        a.parrh_LnD[k] = modlog == 1 ? static_cast<real>(v[2 * i + 1] * LN10) : v[2 * i + 1];
+        a.parrh_LnD[k] = v[2 * i + 1];
     }
     msg.clear();
     return 0;
@@ -55,7 +68,66 @@ real law_logd(real lnd0, real e, real temp)
 
 real sim_step(ReleaseTable &t, real &x, real logd, real duration)
 {
-    x = static_cast<real>(x + std::exp(static_cast<double>(logd)) * duration);
+    // Exposure only accumulates: a step of zero or negative duration (a slip
+    // in the schedule) adds none, even where D/a^2 is infinite, and cannot
+    // take back gas already released.
+    const double exposure = std::exp(static_cast<double>(logd)) * duration;
+    if (exposure > 0)
+        x = static_cast<real>(x + exposure);
     real seta = static_cast<real>(std::sqrt(static_cast<double>(x)) * std::numbers::pi);
     return seta2fc(t, seta);
+}
+
+int schedule_columns(const char *path, int &nvin, std::string &msg)
+{
+    nvin = 0;
+    FILE *fp = std::fopen(path, "r");
+    if (fp == nullptr) {
+        msg = std::string("Input file not found: ") + path + "\n";
+        return 1;
+    }
+    std::string line;
+    read_line(fp, line, 127);
+    std::fclose(fp);
+    const int words = nwords(line.c_str());
+    if (words != 2 && words != 3) {
+        msg = "Invalid input file\n";
+        return 1;
+    }
+    nvin = words;
+    msg.clear();
+    return 0;
+}
+
+int schedule_load(Schedule &s, const char *path, int nvin, int modlog, std::string &msg)
+{
+    s = Schedule();
+    FILE *fp = std::fopen(path, "r");
+    if (fp == nullptr) {
+        msg = std::string("Input file not found: ") + path + "\n";
+        return 1;
+    }
+    std::vector<real> v;
+    const bool ok = read_groups(fp, nvin, v);
+    std::fclose(fp);
+    if (!ok) {
+        msg = "Memory allocation failure\n";
+        return 1;
+    }
+    if (v.empty()) {
+        msg = "Input file is empty\n";
+        return 1;
+    }
+    const size_t n = v.size() / static_cast<size_t>(nvin);
+    s.time.resize(n);
+    s.temp.resize(n);
+    s.logd.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        s.time[i] = v[nvin * i];
+        s.temp[i] = v[nvin * i + 1];
+        if (nvin == 3)
+            s.logd[i] = modlog == 1 ? static_cast<real>(v[3 * i + 2] * LN10) : v[3 * i + 2];
+    }
+    msg.clear();
+    return 0;
 }

@@ -20,6 +20,26 @@ struct ArrhTable {
 // converted to natural ones. Returns 0, or 1 with the message in msg.
 int arrh_load(ArrhTable &a, const char *path, int modlog, std::string &msg);
 
+// A heating schedule: per step its duration (s), its temperature (degrees
+// Celsius) and its natural Log(D/a^2) when the schedule gives one.
+struct Schedule {
+    std::vector<real> time, temp, logd;
+};
+
+// Number of columns of the schedule: the number of words of its first line
+// (at most 127 characters of it are looked at). Returns 0 with nvin set to 2
+// or 3, or 1 with the message to print in msg (the file cannot be opened, or
+// its first line has neither 2 nor 3 words).
+int schedule_columns(const char *path, int &nvin, std::string &msg);
+
+// Reads the schedule as consecutive groups of nvin numbers (duration,
+// temperature and, with 3 columns, Log(D/a^2)), up to the first group that
+// does not scan. With modlog = 1 the third column is decimal and converted to
+// natural logarithms; without it logd is left at 0. Returns 0, or 1 with the
+// message in msg (the file cannot be opened, holds no complete group, or is
+// too big for memory).
+int schedule_load(Schedule &s, const char *path, int nvin, int modlog, std::string &msg);
+
 // Natural Log(D/a^2) at x = 10000/T: linear in the table, and along its first
 // or last segment beyond either end.
 real arrh_logd(ArrhTable &a, real x);
@@ -29,5 +49,6 @@ real arrh_logd(ArrhTable &a, real x);
 real law_logd(real lnd0, real e, real temp);
 
 // Adds the exposure D/a^2 * duration of one step to the cumulated D*t/a^2 in
-// x and returns the cumulated release fraction it gives.
+// x and returns the cumulated release fraction it gives. A step of zero or
+// negative duration adds no exposure.
 real sim_step(ReleaseTable &t, real &x, real logd, real duration);

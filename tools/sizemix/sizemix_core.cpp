@@ -177,7 +177,7 @@ MixCurve mix_write_curve(Mixture &m, FILE *out)
         }
         if (f >= fcmax)
             break;
-        if (l >= nrel && (!(seta > before) || seta > seta_max))
+        if (l >= nrel && (!(seta > before) || seta > seta_max || l - nrel >= max_extra_rows))
             break;
     }
     return c;

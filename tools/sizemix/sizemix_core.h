@@ -15,6 +15,11 @@ enum MixMode { MIX_LIST = 0, MIX_GAUSS = 1, MIX_LOGNORM = 2 };
 
 // Smallest increase of the grain's fraction that makes an output row.
 inline constexpr real dfmin = 0.0001f;
+// Most seta steps computed beyond the release table. A mixture whose
+// reference size is tiny against its largest domain (sizes in wildly
+// different units, a gaussian whose mean is nearly 0) would otherwise need
+// astronomically many steps before its largest domain degasses.
+inline constexpr int max_extra_rows = 100000;
 // Half-width of the integration window of a distribution, in sigmas.
 inline constexpr real xgmax = 3.0f;
 // Sub-intervals of the 16-point Gauss-Legendre quadrature.
@@ -59,6 +64,6 @@ struct MixCurve {
 // then " %9.6f  %9.6f" rows on the release table's own seta grid, continued
 // beyond it with the last printed spacing, skipping rows that add dfmin or
 // less, up to the first fraction that reaches fcmax. Beyond the table the run
-// also ends when seta stops growing or once every domain has released all its
-// gas, so that it always ends.
+// also ends when seta stops growing, once every domain has released all its
+// gas, or after max_extra_rows steps, so that it always ends soon.
 MixCurve mix_write_curve(Mixture &m, FILE *out);

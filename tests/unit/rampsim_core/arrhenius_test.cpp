@@ -109,3 +109,18 @@ TEST(Arrhenius, LawAndCumulatedExposure)
     EXPECT_NEAR(x, 2 * dt, 1e-8);
     EXPECT_NEAR(f2, 0.1 * std::sqrt(2.0) / 0.25 * f[1], 1e-5);
 }
+
+TEST(Arrhenius, DecimalLogarithmThatOverflowsEndsTheData)
+{
+    // 2e38 is a float, 2e38 * ln 10 is not: the data end before that pair.
+    ArrhTable a;
+    std::string msg;
+    EXPECT_EQ(load(a, "7 2\n8 3\n9 2e38\n", 1, msg), 0) << msg;
+    ASSERT_EQ(a.parrh_LnD.size(), 2u);
+    EXPECT_FLOAT_EQ(a.parrh_LnD[1], static_cast<float>(3 * 2.302585093));
+    for (real x : {6.0f, 7.5f, 10.0f})
+        EXPECT_TRUE(std::isfinite(arrh_logd(a, x))) << x;
+    // With the overflow on the second pair only one point is left.
+    EXPECT_EQ(load(a, "7 2\n1 2e38\n", 1, msg), 1);
+    EXPECT_EQ(msg.rfind("Arrhenius file needs at least two points", 0), 0u) << msg;
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "rampsim_core.h"
+
+namespace {
+
+class ScheduleFile {
+public:
+    explicit ScheduleFile(const std::string &text)
+    {
+        char name[] = "/tmp/sched_testXXXXXX";
+        int fd = mkstemp(name);
+        path_ = name;
+        FILE *fp = fdopen(fd, "w");
+        std::fputs(text.c_str(), fp);
+        std::fclose(fp);
+    }
+    ~ScheduleFile() { std::remove(path_.c_str()); }
+    const char *path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+TEST(Schedule, ColumnsFromTheFirstLine)
+{
+    struct Case {
+        const char *text;
+        int status, nvin;
+        const char *msg;
+    };
+    const Case cases[] = {
+        {"600 400\n600 500 -3\n", 0, 2, ""},
+        {"600 400 -20\r\n", 0, 3, ""},
+        {"600\n", 1, 0, "Invalid input file\n"},
+        {"600 400 1 2\n", 1, 0, "Invalid input file\n"},
+        {"", 1, 0, "Invalid input file\n"},
+    };
+    for (const Case &c : cases) {
+        ScheduleFile f(c.text);
+        int nvin = -1;
+        std::string msg = "stale";
+        EXPECT_EQ(schedule_columns(f.path(), nvin, msg), c.status) << c.text;
+        EXPECT_EQ(nvin, c.nvin) << c.text;
+        EXPECT_EQ(msg, c.msg) << c.text;
+    }
+    int nvin = -1;
+    std::string msg;
+    EXPECT_EQ(schedule_columns("/nonexistent/s.dat", nvin, msg), 1);
+    EXPECT_EQ(msg, "Input file not found: /nonexistent/s.dat\n");
+}
+
+TEST(Schedule, GroupsUpToTheFirstIncompleteOne)
+{
+    Schedule s;
+    std::string msg;
+    // Line breaks play no role; the group holding nan ends the data.
+    ScheduleFile f("600 400 -20 300\n500 -18\n60 nan -1\n");
+    ASSERT_EQ(schedule_load(s, f.path(), 3, 0, msg), 0);
+    EXPECT_EQ(msg, "");
+    ASSERT_EQ(s.time.size(), 2u);
+    EXPECT_EQ(s.time[1], 300);
+    EXPECT_EQ(s.temp[1], 500);
+    EXPECT_EQ(s.logd[1], -18);
+}
+
+TEST(Schedule, DecimalThirdColumnBecomesNatural)
+{
+    Schedule s;
+    std::string msg;
+    ScheduleFile f("600 400 -2\n");
+    ASSERT_EQ(schedule_load(s, f.path(), 3, 1, msg), 0);
+    EXPECT_FLOAT_EQ(s.logd[0], static_cast<real>(-2 * 2.3025851));
+    // Two columns: no Log(D/a^2) given, left at 0 for the law or table.
+    ASSERT_EQ(schedule_load(s, f.path(), 2, 1, msg), 0);
+    ASSERT_EQ(s.time.size(), 1u);   // "-2" alone is an incomplete pair
+    EXPECT_EQ(s.logd[0], 0);
+}
+
+TEST(Schedule, RefusedFiles)
+{
+    Schedule s;
+    std::string msg;
+    ScheduleFile empty("600 abc\n");
+    EXPECT_EQ(schedule_load(s, empty.path(), 2, 0, msg), 1);
+    EXPECT_EQ(msg, "Input file is empty\n");
+    EXPECT_TRUE(s.time.empty());
+    EXPECT_EQ(schedule_load(s, "/nonexistent/s.dat", 2, 0, msg), 1);
+    EXPECT_EQ(msg, "Input file not found: /nonexistent/s.dat\n");
+}
+
+TEST(SimStep, NoExposureFromEmptyOrNegativeSteps)
+{
+    // f = 1 - exp(-seta^2) tabulated every 0.25 up to 2.25, read linearly.
+    std::vector<real> s, fc;
+    for (int i = 0; i <= 9; ++i) {
+        s.push_back(0.25f * i);
+        fc.push_back(static_cast<real>(1 - std::exp(-0.0625 * i * i)));
+    }
+    ReleaseTable t;
+    std::string msg;
+    ASSERT_EQ(release_set_rows(t, s.data(), fc.data(), 10, msg), REL_OK) << msg;
+    t.iquad = 0;
+    real x = 0.01f;
+    // A zero-length step adds nothing even where D/a^2 is infinite (0 * inf).
+    sim_step(t, x, std::numeric_limits<real>::infinity(), 0);
+    EXPECT_EQ(x, 0.01f);
+    // A negative duration takes nothing back.
+    sim_step(t, x, 0, -600);
+    EXPECT_EQ(x, 0.01f);
+    // An ordinary step adds D/a^2 * duration: exp(0) * 0.03.
+    const real f = sim_step(t, x, 0, 0.03f);
+    EXPECT_FLOAT_EQ(x, 0.04f);
+    // seta = pi * sqrt(0.04) = 0.2 pi, between the rows at 0.5 and 0.75.
+    const double seta = 0.2 * std::numbers::pi;
+    const double f0 = 1 - std::exp(-0.25), f1 = 1 - std::exp(-0.5625);
+    EXPECT_NEAR(f, f0 + (f1 - f0) * (seta - 0.5) / 0.25, 1e-5);
+}
