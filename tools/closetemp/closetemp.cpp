@@ -85,8 +85,7 @@ bool ct_trap_fraction_valid(const ct_settings &set)
 
 void ct_print_help(FILE *out)
 {
-    for (const char *line : help_lines)
-        std::fprintf(out, "%s\n", line);
+    cli_print_lines(out, help_lines);
 }
 
 // Solves Ea/(R Tc) = ln(A tau D0/a^2), tau = R Tc^2/(Ea |dT/dt|), by fixed-point

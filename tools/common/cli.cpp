@@ -69,6 +69,23 @@ bool OutFile::close()
     return ok;
 }
 
+bool TableOutput::open(const std::string &path, std::string &msg)
+{
+    path_ = path;
+    if (path_.empty() || file_.open(path_.c_str()))
+        return true;
+    msg = "Output file cannot be created: " + path_ + "\n";
+    return false;
+}
+
+bool TableOutput::close(std::string &msg)
+{
+    if (path_.empty() || file_.close())
+        return true;
+    msg = "Output file cannot be written: " + path_ + "\n";
+    return false;
+}
+
 bool cli_stdout_ok()
 {
     return std::fflush(stdout) == 0 && !std::ferror(stdout);

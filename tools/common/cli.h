@@ -1,6 +1,7 @@
 // Option values and output streams of the command-line tools.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +34,35 @@ public:
 private:
     FILE *fp_ = nullptr;
 };
+
+// Where a table goes: the file named by the user or, for an empty name,
+// standard output. The messages are those of the release-curve tools.
+class TableOutput {
+public:
+    // Creates the file (standard output for an empty path); false, with msg
+    // "Output file cannot be created: <path>\n", when it cannot be created.
+    bool open(const std::string &path, std::string &msg);
+    FILE *get() const { return path_.empty() ? stdout : file_.get(); }
+    bool is_stdout() const { return path_.empty(); }
+    // Closes the file; false, with msg "Output file cannot be written:
+    // <path>\n", when a write to it was lost. Standard output is left open.
+    bool close(std::string &msg);
+
+private:
+    std::string path_;
+    OutFile file_;
+};
+
+// What a tool prints on standard error when its standard output failed.
+inline constexpr const char *STDOUT_CANNOT_BE_WRITTEN = "Standard output cannot be written";
+
+// Prints each line of a help text followed by a newline.
+template <std::size_t N>
+void cli_print_lines(FILE *out, const char *const (&lines)[N])
+{
+    for (const char *line : lines)
+        std::fprintf(out, "%s\n", line);
+}
 
 // Flushes standard output; false when what the tool printed did not all get
 // out (for example standard output redirected to a full disk).

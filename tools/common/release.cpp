@@ -191,6 +191,27 @@ bool read_groups(FILE *fp, int n, std::vector<real> &out)
     return true;
 }
 
+int read_step_file(const char *path, int n, std::vector<real> &out, std::string &msg)
+{
+    out.clear();
+    FILE *fp = std::fopen(path, "r");
+    if (fp == nullptr) {
+        msg = std::string("Input file not found: ") + path + "\n";
+        return 1;
+    }
+    const bool ok = read_groups(fp, n, out);
+    std::fclose(fp);
+    if (!ok) {
+        msg = "Memory allocation failure\n";
+        return 1;
+    }
+    if (out.empty()) {
+        msg = "Input file is empty\n";
+        return 1;
+    }
+    return 0;
+}
+
 real tinv_of_celsius(real temp)
 {
     return static_cast<real>(10000 / (temp + T_KELVIN));

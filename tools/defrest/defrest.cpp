@@ -63,8 +63,7 @@ int help_and(const char *message)
 void defrest_help()
 {
     std::printf("\n");
-    for (const char *line : help_lines)
-        std::printf("%s\n", line);
+    cli_print_lines(stdout, help_lines);
 }
 
 int defrest_options(int argc, char **argv, DefrestSettings &s)

@@ -175,6 +175,5 @@ void fc_print_help(FILE *out)
         "        or ay/ax for the infinite rectangular bar  (default=1.)",
         "  -o  : the results will be printed out in OutputFile",
     };
-    for (const char *line : lines)
-        std::fprintf(out, "%s\n", line);
+    cli_print_lines(out, lines);
 }

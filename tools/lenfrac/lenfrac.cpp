@@ -56,8 +56,7 @@ real convert(const LenfracSettings &s, real r)
 void lenfrac_help()
 {
     std::printf("\n");
-    for (const char *line : help_lines)
-        std::printf("%s\n", line);
+    cli_print_lines(stdout, help_lines);
 }
 
 int lenfrac_options(int argc, char **argv, LenfracSettings &s)

@@ -56,8 +56,7 @@ rf_parse_result rf_parse_options(int argc, char **argv, rf_settings *set, std::s
 
 void rf_print_help(FILE *out)
 {
-    for (const char *line : help_lines)
-        std::fprintf(out, "%s\n", line);
+    cli_print_lines(out, help_lines);
 }
 
 rf_ft_status rf_ejection_factor(const rf_settings &set, real *ft)

@@ -48,8 +48,7 @@ void usage()
         " -L : the Log in the output will be Neperian Ln (the default)",
         " -l : the Log in the output will be decimal log",
     };
-    for (const char *line : text)
-        std::printf("%s\n", line);
+    cli_print_lines(stdout, text);
 }
 
 // Releases every table; ends the process when code is not 0.
@@ -149,22 +148,14 @@ int main(int argc, char **argv)
 
     load_steps();
 
-    OutFile file;
-    FILE *out = stdout;
-    if (!run.output_file.empty()) {
-        if (!file.open(run.output_file.c_str()))
-            fail("Output file cannot be created: " + run.output_file + "\n");
-        out = file.get();
-    }
+    TableOutput out;
+    if (!out.open(run.output_file, msg))
+        fail(msg);
 
-    invert_steps(out);
+    invert_steps(out.get());
 
-    if (!run.output_file.empty() && !file.close())
-        fail("Output file cannot be written: " + run.output_file + "\n");
-    if (!cli_stdout_ok()) {
-        std::fputs("Standard output cannot be written\n", stderr);
-        my_exit(1);
-    }
-    my_exit(0);
+    if (!out.close(msg))
+        fail(msg);
+    my_exit(cli_finish(0, STDOUT_CANNOT_BE_WRITTEN));
     return 0;
 }

@@ -31,22 +31,9 @@ real rampinv_logd(ReleaseTable &t, real fc, real duration, real &prev, int modlo
 int steps_load(StepData &s, const char *path, std::string &msg)
 {
     s = StepData();
-    FILE *fp = std::fopen(path, "r");
-    if (fp == nullptr) {
-        msg = std::string("Input file not found: ") + path + "\n";
-        return 1;
-    }
     std::vector<real> v;
-    const bool ok = read_groups(fp, 3, v);
-    std::fclose(fp);
-    if (!ok) {
-        msg = "Memory allocation failure\n";
+    if (read_step_file(path, 3, v, msg) != 0)
         return 1;
-    }
-    if (v.empty()) {
-        msg = "Input file is empty\n";
-        return 1;
-    }
     const size_t n = v.size() / 3;
     s.fc.resize(n);
     s.time.resize(n);

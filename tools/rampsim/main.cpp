@@ -70,8 +70,7 @@ void usage()
         "      Log(D/a^2) (Ln or log)   10000/T (K)  the fraction loss and its cumulated",
         "      value, by default the output will appear on stdout",
     };
-    for (const char *line : text)
-        std::printf("%s\n", line);
+    cli_print_lines(stdout, text);
 }
 
 // Releases every table; ends the process when code is not 0.
@@ -230,22 +229,14 @@ int main(int argc, char **argv)
     load_steps();
     fill_logd();
 
-    OutFile file;
-    FILE *out = stdout;
-    if (!run.output_file.empty()) {
-        if (!file.open(run.output_file.c_str()))
-            fail("Output file cannot be created: " + run.output_file + "\n");
-        out = file.get();
-    }
+    TableOutput out;
+    if (!out.open(run.output_file, msg))
+        fail(msg);
 
-    simulate(out);
+    simulate(out.get());
 
-    if (!run.output_file.empty() && !file.close())
-        fail("Output file cannot be written: " + run.output_file + "\n");
-    if (!cli_stdout_ok()) {
-        std::fputs("Standard output cannot be written\n", stderr);
-        my_exit(1);
-    }
-    my_exit(0);
+    if (!out.close(msg))
+        fail(msg);
+    my_exit(cli_finish(0, STDOUT_CANNOT_BE_WRITTEN));
     return 0;
 }

@@ -102,22 +102,9 @@ int schedule_columns(const char *path, int &nvin, std::string &msg)
 int schedule_load(Schedule &s, const char *path, int nvin, int modlog, std::string &msg)
 {
     s = Schedule();
-    FILE *fp = std::fopen(path, "r");
-    if (fp == nullptr) {
-        msg = std::string("Input file not found: ") + path + "\n";
-        return 1;
-    }
     std::vector<real> v;
-    const bool ok = read_groups(fp, nvin, v);
-    std::fclose(fp);
-    if (!ok) {
-        msg = "Memory allocation failure\n";
+    if (read_step_file(path, nvin, v, msg) != 0)
         return 1;
-    }
-    if (v.empty()) {
-        msg = "Input file is empty\n";
-        return 1;
-    }
     const size_t n = v.size() / static_cast<size_t>(nvin);
     s.time.resize(n);
     s.temp.resize(n);

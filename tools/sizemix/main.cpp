@@ -48,8 +48,7 @@ void usage()
         "      pi*sqrt(D*t/a^2)",
         "      by default the output will appear on stdout",
     };
-    for (const char *line : text)
-        std::printf("%s\n", line);
+    cli_print_lines(stdout, text);
 }
 
 // Releases every table; ends the process when code is not 0.
@@ -137,8 +136,7 @@ int main(int argc, char **argv)
 
     // Without "-o" the release function goes to standard output, and the
     // remarks go to standard error so that the output stays a release file.
-    bool to_stdout = run.output_file.empty();
-    FILE *remarks = to_stdout ? stderr : stdout;
+    FILE *remarks = run.output_file.empty() ? stderr : stdout;
 
     if (run.mix.modmix == MIX_LIST) {
         if (mix_read_domains(run.mix, run.domain_file.c_str(), msg) != 0)
@@ -153,22 +151,16 @@ int main(int argc, char **argv)
                      run.mix.amean);
     }
 
-    OutFile file;
-    FILE *out = stdout;
-    if (!to_stdout) {
-        if (!file.open(run.output_file.c_str()))
-            fail("Output file cannot be created: " + run.output_file + "\n");
-        out = file.get();
-    }
+    TableOutput out;
+    if (!out.open(run.output_file, msg))
+        fail(msg);
 
-    MixCurve curve = mix_write_curve(run.mix, out);
+    MixCurve curve = mix_write_curve(run.mix, out.get());
 
-    if (!to_stdout && !file.close())
-        fail("Output file cannot be written: " + run.output_file + "\n");
-    if (!cli_stdout_ok()) {
-        std::fputs("Standard output cannot be written\n", stderr);
+    if (!out.close(msg))
+        fail(msg);
+    if (cli_finish(0, STDOUT_CANNOT_BE_WRITTEN) != 0)
         my_exit(1);
-    }
     // Readers fit the tail law on the rows above 0.95: it needs two of them.
     if (curve.ntail < 2) {
         std::fprintf(remarks,

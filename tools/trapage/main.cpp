@@ -59,8 +59,7 @@ int main(int argc, char **argv)
         const char *opt = argv[i];
         const bool has_value = i + 1 < argc;
         if (std::strcmp(opt, "-h") == 0) {
-            for (const char *line : help_lines)
-                std::puts(line);
+            cli_print_lines(stdout, help_lines);
             my_exit(0, "");
             return 0;
         } else if (std::strcmp(opt, "-t") == 0) {

@@ -98,7 +98,7 @@ TEST(DiffageSteps, CoolingStepsFollowTheChangeOfDiffusivity)
     // the number of steps is (E/R)/0.02 * (1/T_end - 1/T_start) = 719.6 for
     // the standard law from 120 to 20 degrees C at 1 K/Ma.
     load_history("-100 120\n0 20\n");
-    const double want = 16591.291 / 0.02 * (1 / 293.15 - 1 / 393.15);
+    const double want = 137940 / 8.314 / 0.02 * (1 / 293.15 - 1 / 393.15);
     const Diffage d = run({});
     EXPECT_NEAR(d.nit, want, 2);
     // The closure temperature is read on the history tc Ma ago.

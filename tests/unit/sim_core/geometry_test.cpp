@@ -101,7 +101,8 @@ TEST(Geometry, VolumesAndSurfacesMatchClosedForms)
     const Grain bipyr = make(S::TetragonalPrism, E::TwoPyramids, 100, 100, 300);
     EXPECT_NEAR(bipyr.volume(), 2333333.33, 0.01);
     EXPECT_NEAR(bipyr.surface(), 108284.27, 0.01);
-    EXPECT_NEAR(make(S::HexagonalPrism, E::None, 50, 0, 200).volume(), 1299038.1, 0.1);
+    // A regular hexagon of circumradius R has the area 3 sqrt(3)/2 R^2.
+    EXPECT_NEAR(make(S::HexagonalPrism, E::None, 50, 0, 200).volume(), 1.5 * kRt3 * 50 * 50 * 200, 0.1);
 }
 
 TEST(Geometry, EllipsoidSurfaceMatchesLegendreForms)

@@ -118,8 +118,11 @@ TEST(Media, AlphaSourcesResolveDistancesAndDensity)
         {AlphaMode::Th232, 0, "rutile", 0, 1, 18.14, 18.14, 4.25},
         // A denser medium stops sooner: S scales with default/actual density.
         {AlphaMode::U238, 0, "apatite", 6.4, 1, 18.81 / 2, 18.81 / 2, 6.4},
-        {AlphaMode::Energy, 4.7, "apatite", 0, 1, 15.498203, 15.498203, 3.20},
-        {AlphaMode::ThU, 1, "apatite", 0, 3, 18.81, 19.564, 3.20},
+        // The apatite fit S(E) = c1 E + c2 E^2 with its table coefficients at 4.7 MeV.
+        {AlphaMode::Energy, 4.7, "apatite", 0, 1, 2.07267 * 4.7 + 0.26060 * 4.7 * 4.7,
+         2.07267 * 4.7 + 0.26060 * 4.7 * 4.7, 3.20},
+        // Th/U = 1: the chain ranges weighted 0.77672 / 0.03131 / 0.19197.
+        {AlphaMode::ThU, 1, "apatite", 0, 3, 18.81, 0.77672 * 18.81 + 0.03131 * 21.80 + 0.19197 * 22.25, 3.20},
     };
     for (const Case &c : cases) {
         AlphaRequest req{c.mode, c.value, c.medium, c.user_density};

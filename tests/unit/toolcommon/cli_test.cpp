@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
+#include <string>
 
 #include "tools/common/cli.h"
 
@@ -55,4 +57,27 @@ TEST(OutFile, ReportsAWriteThatDidNotReachTheDisk)
 
     OutFile missing;
     EXPECT_FALSE(missing.open("/nonexistent-folder/x.out"));
+}
+
+TEST(TableOutput, StandardOutputOrAFileWithItsMessages)
+{
+    std::string msg;
+    TableOutput none;
+    ASSERT_TRUE(none.open("", msg));
+    EXPECT_TRUE(none.is_stdout());
+    EXPECT_EQ(none.get(), stdout);
+    EXPECT_TRUE(none.close(msg));
+    EXPECT_TRUE(msg.empty());
+
+    TableOutput missing;
+    EXPECT_FALSE(missing.open("/nonexistent-folder/x.out", msg));
+    EXPECT_EQ(msg, "Output file cannot be created: /nonexistent-folder/x.out\n");
+
+    TableOutput full;
+    ASSERT_TRUE(full.open("/dev/full", msg));
+    EXPECT_FALSE(full.is_stdout());
+    EXPECT_NE(full.get(), stdout);
+    std::fputs("lost\n", full.get());
+    EXPECT_FALSE(full.close(msg));
+    EXPECT_EQ(msg, "Output file cannot be written: /dev/full\n");
 }
