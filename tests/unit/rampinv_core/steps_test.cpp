@@ -7,34 +7,14 @@
 
 #include "rampinv_core.h"
 
-namespace {
-
-class StepFile {
-public:
-    explicit StepFile(const std::string &text)
-    {
-        char name[] = "/tmp/steps_testXXXXXX";
-        int fd = mkstemp(name);
-        path_ = name;
-        FILE *fp = fdopen(fd, "w");
-        std::fputs(text.c_str(), fp);
-        std::fclose(fp);
-    }
-    ~StepFile() { std::remove(path_.c_str()); }
-    const char *path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
-
-} // namespace
+#include "../scratch_file.h"
 
 TEST(Steps, TriplesUpToTheFirstIncompleteOne)
 {
     StepData s;
     std::string msg = "stale";
     // Line breaks play no role; CR is white space; inf ends the data.
-    StepFile f("0.1 600\r\n500 0.3 600 600\r\n0.6 inf 700\n");
+    ScratchFile f("0.1 600\r\n500 0.3 600 600\r\n0.6 inf 700\n");
     ASSERT_EQ(steps_load(s, f.path(), msg), 0);
     EXPECT_EQ(msg, "");
     ASSERT_EQ(s.fc.size(), 2u);
@@ -60,7 +40,7 @@ TEST(Steps, RefusedFiles)
         {"0.1 600 1e39\n", "Input file is empty\n"},
     };
     for (const Case &c : cases) {
-        StepFile f(c.text);
+        ScratchFile f(c.text);
         StepData s;
         std::string msg;
         EXPECT_EQ(steps_load(s, f.path(), msg), 1) << c.text;

@@ -8,29 +8,13 @@
 
 #include "rampsim_core.h"
 
+#include "../scratch_file.h"
+
 namespace {
-
-class TmpFile {
-public:
-    explicit TmpFile(const std::string &text)
-    {
-        char name[] = "/tmp/arrh_testXXXXXX";
-        int fd = mkstemp(name);
-        path_ = name;
-        FILE *fp = fdopen(fd, "w");
-        std::fputs(text.c_str(), fp);
-        std::fclose(fp);
-    }
-    ~TmpFile() { std::remove(path_.c_str()); }
-    const char *path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
 
 int load(ArrhTable &a, const std::string &text, int modlog, std::string &msg)
 {
-    TmpFile f(text);
+    ScratchFile f(text);
     return arrh_load(a, f.path(), modlog, msg);
 }
 
@@ -79,7 +63,7 @@ TEST(Arrhenius, DecimalLogarithmsAndFailures)
         EXPECT_EQ(load(a, c.text, 0, msg), 1) << c.text;
         EXPECT_EQ(msg, c.msg);
     }
-    TmpFile one("10 -4\n");
+    ScratchFile one("10 -4\n");
     EXPECT_EQ(arrh_load(a, one.path(), 0, msg), 1);
     EXPECT_EQ(msg, std::string("Arrhenius file needs at least two points: ") + one.path() + "\n");
     EXPECT_EQ(arrh_load(a, "/nonexistent/a.arr", 0, msg), 1);

@@ -11,27 +11,7 @@
 
 #include "rampsim_core.h"
 
-namespace {
-
-class ScheduleFile {
-public:
-    explicit ScheduleFile(const std::string &text)
-    {
-        char name[] = "/tmp/sched_testXXXXXX";
-        int fd = mkstemp(name);
-        path_ = name;
-        FILE *fp = fdopen(fd, "w");
-        std::fputs(text.c_str(), fp);
-        std::fclose(fp);
-    }
-    ~ScheduleFile() { std::remove(path_.c_str()); }
-    const char *path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
-
-} // namespace
+#include "../scratch_file.h"
 
 TEST(Schedule, ColumnsFromTheFirstLine)
 {
@@ -48,7 +28,7 @@ TEST(Schedule, ColumnsFromTheFirstLine)
         {"", 1, 0, "Invalid input file\n"},
     };
     for (const Case &c : cases) {
-        ScheduleFile f(c.text);
+        ScratchFile f(c.text);
         int nvin = -1;
         std::string msg = "stale";
         EXPECT_EQ(schedule_columns(f.path(), nvin, msg), c.status) << c.text;
@@ -66,7 +46,7 @@ TEST(Schedule, GroupsUpToTheFirstIncompleteOne)
     Schedule s;
     std::string msg;
     // Line breaks play no role; the group holding nan ends the data.
-    ScheduleFile f("600 400 -20 300\n500 -18\n60 nan -1\n");
+    ScratchFile f("600 400 -20 300\n500 -18\n60 nan -1\n");
     ASSERT_EQ(schedule_load(s, f.path(), 3, 0, msg), 0);
     EXPECT_EQ(msg, "");
     ASSERT_EQ(s.time.size(), 2u);
@@ -79,7 +59,7 @@ TEST(Schedule, DecimalThirdColumnBecomesNatural)
 {
     Schedule s;
     std::string msg;
-    ScheduleFile f("600 400 -2\n");
+    ScratchFile f("600 400 -2\n");
     ASSERT_EQ(schedule_load(s, f.path(), 3, 1, msg), 0);
     EXPECT_FLOAT_EQ(s.logd[0], static_cast<real>(-2 * 2.3025851));
     // Two columns: no Log(D/a^2) given, left at 0 for the law or table.
@@ -92,7 +72,7 @@ TEST(Schedule, RefusedFiles)
 {
     Schedule s;
     std::string msg;
-    ScheduleFile empty("600 abc\n");
+    ScratchFile empty("600 abc\n");
     EXPECT_EQ(schedule_load(s, empty.path(), 2, 0, msg), 1);
     EXPECT_EQ(msg, "Input file is empty\n");
     EXPECT_TRUE(s.time.empty());

@@ -9,6 +9,8 @@
 
 #include "sizemix_core.h"
 
+#include "../scratch_file.h"
+
 namespace {
 
 // The sphere's release function every 0.02 up to seta 2, from its series.
@@ -157,11 +159,8 @@ TEST(SizemixDomains, ReadingAndNormalising)
         {"a b\n", 1, "Domain list file is empty: "},
     };
     for (auto &c : cases) {
-        char name[] = "/tmp/domainsXXXXXX";
-        int fd = mkstemp(name);
-        FILE *fp = fdopen(fd, "w");
-        std::fputs(c.text, fp);
-        std::fclose(fp);
+        ScratchFile file(c.text);
+        const char *name = file.path();
         Mixture m;
         std::string msg;
         EXPECT_EQ(mix_read_domains(m, name, msg), c.status) << c.text;
@@ -172,20 +171,15 @@ TEST(SizemixDomains, ReadingAndNormalising)
                 sum += w;
             EXPECT_NEAR(sum, 1, 1e-6);
         }
-        std::remove(name);
     }
     // Two columns: weights 1 and 3 on sizes 2 and 4: amean = 1/(0.25/2 + 0.75/4) = 3.2.
     // One column: weights 8 and 64 (a^3): amean = 1/((8/72)/2 + (64/72)/4) = 72/20 = 3.6.
     for (auto [text, amean] : {std::pair{"2 1\n4 3\n", 3.2}, std::pair{"2\n4\n", 3.6}}) {
-        char name[] = "/tmp/domainsXXXXXX";
-        int fd = mkstemp(name);
-        FILE *fp = fdopen(fd, "w");
-        std::fputs(text, fp);
-        std::fclose(fp);
+        ScratchFile file(text);
+        const char *name = file.path();
         Mixture m;
         std::string msg;
         ASSERT_EQ(mix_read_domains(m, name, msg), 0);
         EXPECT_NEAR(m.amean, amean, 1e-5);
-        std::remove(name);
     }
 }

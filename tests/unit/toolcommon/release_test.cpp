@@ -10,26 +10,9 @@
 
 #include "tools/common/release.h"
 
+#include "../scratch_file.h"
+
 namespace {
-
-// A file holding text, removed at the end of the test.
-class TmpFile {
-public:
-    explicit TmpFile(const std::string &text)
-    {
-        char name[] = "/tmp/release_testXXXXXX";
-        int fd = mkstemp(name);
-        path_ = name;
-        FILE *fp = fdopen(fd, "w");
-        std::fputs(text.c_str(), fp);
-        std::fclose(fp);
-    }
-    ~TmpFile() { std::remove(path_.c_str()); }
-    const char *path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
 
 // f = 1 - exp(-seta^2): starts at 0, increases to 1, and follows the tail law
 // exactly with A = 0 and B = -1. Rows every 0.25 up to 2.25 (f = 0.99367,
@@ -49,7 +32,7 @@ std::string gauss_table(int nrows = 10)
 
 int load(ReleaseTable &t, const std::string &text, RelReader reader, std::string &msg)
 {
-    TmpFile f(text);
+    ScratchFile f(text);
     return release_load(t, f.path(), reader, msg);
 }
 
