@@ -1,7 +1,8 @@
 # Entry points for a new user on Debian 12:
 #   make demo    install what is missing, build, run the tools on examples/
 #   make check   install what is missing, build, run every test, twice:
-#                a normal build and an AddressSanitizer + UBSan build
+#                a normal build and an AddressSanitizer + UBSan build,
+#                then every fuzz harness on its corpus and a fixed-seed run
 #   make bench   build and run the benchmarks
 #   make fuzz    run every libFuzzer harness (FUZZ_SECONDS each, default 60)
 #   make install install the tools under PREFIX (default /usr/local)
@@ -11,7 +12,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 ASAN   ?= build-asan
 
-.PHONY: all deps configure build demo check test test-asan fuzz fuzz-short bench install clean
+.PHONY: all deps configure build demo check test test-asan fuzz fuzz-check bench install clean
 
 all: build
 
@@ -40,15 +41,20 @@ test-asan: deps
 	      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	      ctest --output-on-failure -j $(JOBS)
 
-# Every libFuzzer harness for FUZZ_SECONDS each (make check: a short run).
+# Every libFuzzer harness for FUZZ_SECONDS each: an open search with random
+# seeds, whose corpus grows from one run to the next.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
-fuzz-short: deps
-	bash scripts/fuzz.sh 10
+# For make check: each harness replays its committed corpus, then tries
+# FUZZ_RUNS mutations from a fixed seed, so every machine runs the same inputs
+# and a result can be reproduced.
+FUZZ_RUNS ?= 100000
+fuzz-check: deps
+	FUZZ_RUNS=$(FUZZ_RUNS) bash scripts/fuzz.sh
 
-check: test test-asan fuzz-short
+check: test test-asan fuzz-check
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS)

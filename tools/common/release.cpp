@@ -68,16 +68,32 @@ real law_seta2(const ReleaseTable &t, real fc)
     return held((std::log(static_cast<double>(1 - fc)) - t.pext[0]) / t.pext[1]);
 }
 
-// The straight line of interval j at v. Where the slope overflows the float
-// range, the same line is evaluated in double, which holds it.
-real line_value(const real *x, const real *y, int j, real v)
+// Straight line through rows j and j+1 of (x, y) at v in single precision;
+// on a zero-width interval (a jump) the value after the jump.
+real table_lerp(const real *x, const real *y, int j, real v)
+{
+    real dx = x[j + 1] - x[j];
+    if (dx == 0)
+        return y[j + 1];
+    return y[j] + (y[j + 1] - y[j]) / dx * (v - x[j]);
+}
+
+} // namespace
+
+// Where the width, the slope or the product overflows the float range (an
+// infinite width would flatten the line to its first row), the same line is
+// evaluated in double, which holds it.
+real table_line(const real *x, const real *y, int j, real v)
 {
     real r = table_lerp(x, y, j, v);
-    if (std::isfinite(r) || std::isnan(v))
+    const real width = x[j + 1] - x[j];
+    if ((std::isfinite(r) && std::isfinite(width)) || std::isnan(v))
         return r;
     const double dx = static_cast<double>(x[j + 1]) - x[j];     // not 0: table_lerp stepped it
     return held(y[j] + (static_cast<double>(y[j + 1]) - y[j]) * ((v - static_cast<double>(x[j])) / dx));
 }
+
+namespace {
 
 int fail(ReleaseTable &t, std::string &msg, int status, const std::string &text)
 {
@@ -300,14 +316,6 @@ int table_bracket(const real *c, int n, int &cursor, real v)
     return i;
 }
 
-real table_lerp(const real *x, const real *y, int j, real v)
-{
-    real dx = x[j + 1] - x[j];
-    if (dx == 0)
-        return y[j + 1];
-    return y[j] + (y[j + 1] - y[j]) / dx * (v - x[j]);
-}
-
 namespace {
 
 // Seta of a fraction above the table's last row when the tail law does not
@@ -336,7 +344,7 @@ real fc2seta(ReleaseTable &t, real fc)
             return seta_beyond_rows(t, fc);
     }
     int j = table_bracket(t.prel_fc(), t.nrel, t.cursor, fc);
-    return line_value(t.prel_fc(), t.prel_seta(), j, fc);
+    return table_line(t.prel_fc(), t.prel_seta(), j, fc);
 }
 
 namespace {
@@ -350,7 +358,7 @@ real seta2fc_quad(ReleaseTable &t, real seta)
     const real *f = t.prel_fc();
     int j = table_bracket(s, t.nrel, t.cursor, seta);
     if (t.nrel < 3)
-        return table_lerp(s, f, j, seta);
+        return table_line(s, f, j, seta);
     int c = (seta - s[j] > s[j + 1] - seta || j == 0) ? j + 1 : j;
     if (c > t.nrel - 2)
         c = t.nrel - 2;
@@ -361,13 +369,13 @@ real seta2fc_quad(ReleaseTable &t, real seta)
     real d0 = f[c - 1] - f[c];
     real v = h * m * m - h * h * m;
     if (h == 0 || m == 0 || v == 0)
-        return line_value(s, f, j, seta);
+        return table_line(s, f, j, seta);
     t.cursor = c;
     real p = (m * m * d1 - h * h * d0) / v;
     real q = (h * d0 - m * d1) / v;
     real r = f[c] + l * (p + q * l);
     // Rows too far apart for the float range: the bracket's straight line.
-    return std::isfinite(r) ? r : line_value(s, f, j, seta);
+    return std::isfinite(r) ? r : table_line(s, f, j, seta);
 }
 
 } // namespace
@@ -383,5 +391,5 @@ real seta2fc(ReleaseTable &t, real seta)
     if (t.iquad == 1)
         return seta2fc_quad(t, seta);
     int j = table_bracket(t.prel_seta(), t.nrel, t.cursor, seta);
-    return line_value(t.prel_seta(), t.prel_fc(), j, seta);
+    return table_line(t.prel_seta(), t.prel_fc(), j, seta);
 }

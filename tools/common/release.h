@@ -85,8 +85,10 @@ real seta2fc(ReleaseTable &t, real seta);
 // zero width are stepped over. Updates the cursor.
 int table_bracket(const real *c, int n, int &cursor, real v);
 // Straight line through rows j and j+1 of (x, y) at v; on a zero-width
-// interval (a jump) the value after the jump.
-real table_lerp(const real *x, const real *y, int j, real v);
+// interval (a jump) the value after the jump. Never NaN for finite rows and a
+// finite v: a value beyond the float range is held at the largest float of
+// its sign.
+real table_line(const real *x, const real *y, int j, real v);
 
 // Helpers shared by the step-heating tools.
 

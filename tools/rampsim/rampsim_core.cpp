@@ -58,7 +58,7 @@ real arrh_logd(ArrhTable &a, real x)
 {
     int n = static_cast<int>(a.parrh_Tinv.size());
     int j = table_bracket(a.parrh_Tinv.data(), n, a.cursor, x);
-    return table_lerp(a.parrh_Tinv.data(), a.parrh_LnD.data(), j, x);
+    return table_line(a.parrh_Tinv.data(), a.parrh_LnD.data(), j, x);
 }
 
 real law_logd(real lnd0, real e, real temp)

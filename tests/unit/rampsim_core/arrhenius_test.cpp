@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "rampsim_core.h"
@@ -107,4 +108,36 @@ TEST(Arrhenius, DecimalLogarithmThatOverflowsEndsTheData)
     // With the overflow on the second pair only one point is left.
     EXPECT_EQ(load(a, "7 2\n1 2e38\n", 1, msg), 1);
     EXPECT_EQ(msg.rfind("Arrhenius file needs at least two points", 0), 0u) << msg;
+}
+
+TEST(Arrhenius, ExtremeRowsNeverGiveNaN)
+{
+    // Rows near the float limit: the difference of two values, or the slope
+    // times a distance, overflows in single precision. The line is the same
+    // one, held at the largest float where it leaves the range.
+    constexpr real big = 3e38f;
+    constexpr real fmax = std::numeric_limits<real>::max();
+    struct Case {
+        const char *text;
+        real x, want;
+    } cases[] = {
+        // LnD from -3e38 to 3e38 over one unit: at the first row exactly -3e38,
+        // half-way 0, beyond the rows held at either limit.
+        {"0 -3e38\n1 3e38\n", 0, -big},
+        {"0 -3e38\n1 3e38\n", 0.5f, 0},
+        {"0 -3e38\n1 3e38\n", 1, big},
+        {"0 -3e38\n1 3e38\n", 2, fmax},
+        {"0 -3e38\n1 3e38\n", -1, -fmax},
+        // 10000/T from -3e38 to 3e38: the width itself overflows; LnD goes
+        // from 0 to 1 along it.
+        {"-3e38 0\n3e38 1\n", -big, 0},
+        {"-3e38 0\n3e38 1\n", 0, 0.5f},
+        {"-3e38 0\n3e38 1\n", big, 1},
+    };
+    for (const Case &c : cases) {
+        ArrhTable a;
+        std::string msg;
+        ASSERT_EQ(load(a, c.text, 0, msg), 0) << msg;
+        EXPECT_FLOAT_EQ(arrh_logd(a, c.x), c.want) << c.text << " at " << c.x;
+    }
 }
