@@ -12,3 +12,11 @@ inline constexpr double T_KELVIN = 273.15;
 inline constexpr double R_GAS = 8.314;
 // One million years in seconds, as the diffusion tools count it.
 inline constexpr double SEC_PER_MA = 3.156e13;
+
+// True for a temperature in degrees Celsius at or below absolute zero as
+// written: -273.15 itself is refused although its float lies a few microkelvin
+// above 0 K.
+inline bool at_or_below_absolute_zero(real celsius)
+{
+    return celsius <= static_cast<real>(-T_KELVIN);
+}

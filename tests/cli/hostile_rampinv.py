@@ -86,6 +86,12 @@ CASES += [
          stdout_re=USAGE + r"You should define an input file  \(-i option\)\n"),
     dict(name="option: -r given last without its value", tool=TOOL, args=["-i", "s", "-r"],
          status=1, stdout_re=USAGE + r"You should define a release file  \(-r option\)\n"),
+    # A step at or below 0 K has no diffusivity: the file is refused before
+    # any output is created.
+    dict(name="steps: temperature at absolute zero", tool=TOOL,
+         args=RUN + ["-i", "steps.dat", "-o", "out.txt"],
+         files={"rel.dat": REL, "steps.dat": "0.1 600 500\n0.3 600 -273.15\n"}, status=1,
+         stdout="Temperature at or below absolute zero at step 2: -273.15\n", absent=["out.txt"]),
     stdout_to_dev_full(dict(name="output: standard output on /dev/full", tool=TOOL,
                             args=RUN + ["-i", "steps.dat"],
                             files={"rel.dat": REL, "steps.dat": STEPS}, status=1,

@@ -147,6 +147,12 @@ CASES += [
          files={"rel.dat": REL, "sched.dat": "-600 400 -10\n600 400 -10\n"},
          check=hostile.both(simulated(2), lambda r: close(run_lines(r.stdout)[0][5], 0.0,
                                                           abs_=1e-6))),
+    # A step at or below 0 K has no diffusivity (the law would divide by
+    # zero or release everything below it): refused before any output.
+    dict(name="schedule: temperature below absolute zero", tool=TOOL,
+         args=LAW + RUN + ["-o", "out.txt"],
+         files={"rel.dat": REL, "sched.dat": "600 400\n600 -300\n"}, status=1,
+         stdout="Temperature at or below absolute zero at step 2: -300\n", absent=["out.txt"]),
     dict(name="schedule: CR LF three-column file", tool=TOOL, args=RUN, files={
         "rel.dat": REL, "sched.dat": hostile.crlf("600 400 -20\n600 500 -18\n")},
          check=hostile.both(simulated(2), hostile.same_stdout_as(

@@ -37,7 +37,7 @@ AnnealHistStatus check_points(const AnnealHist &h)
     for (std::size_t k = 0; k < h.t.size(); k++) {
         if (!std::isfinite(h.t[k]) || !std::isfinite(h.tmp[k]))
             return failure(1, point_message("Valeur non finie (nan ou inf) dans l'historique", k));
-        if (h.tmp[k] + T_KELVIN <= 0)
+        if (at_or_below_absolute_zero(h.tmp[k]))
             return failure(1, point_message("Temperature inferieure ou egale au zero absolu", k));
         if (k > 0 && !(h.t[k] > h.t[k - 1]))
             return failure(1, point_message("Temps de l'historique non strictement croissants", k));

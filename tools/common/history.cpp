@@ -74,7 +74,7 @@ std::string point_message(const char *what, std::size_t k)
 HistStatus check_points(const std::vector<real> &t, const std::vector<real> &temp)
 {
     for (std::size_t k = 0; k < t.size(); k++) {
-        if (temp[k] + T_KELVIN <= 0)
+        if (at_or_below_absolute_zero(temp[k]))
             return failure(1, point_message("Temperature inferieure ou egale au zero absolu", k));
         if (k > 0 && !(t[k] > t[k - 1]))
             return failure(1, point_message("Temps de l'historique non strictement croissants", k));

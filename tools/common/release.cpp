@@ -207,7 +207,7 @@ bool read_groups(FILE *fp, int n, std::vector<real> &out)
     return true;
 }
 
-int read_step_file(const char *path, int n, std::vector<real> &out, std::string &msg)
+int read_step_file(const char *path, int n, int temp_col, std::vector<real> &out, std::string &msg)
 {
     out.clear();
     FILE *fp = std::fopen(path, "r");
@@ -224,6 +224,20 @@ int read_step_file(const char *path, int n, std::vector<real> &out, std::string 
     if (out.empty()) {
         msg = "Input file is empty\n";
         return 1;
+    }
+    // No diffusivity exists at or below 0 K: 10000/T would be infinite or
+    // negative and the step would release gas from nothing.
+    const size_t steps = out.size() / static_cast<size_t>(n);
+    for (size_t i = 0; i < steps; ++i) {
+        const real temp = out[i * static_cast<size_t>(n) + static_cast<size_t>(temp_col)];
+        if (at_or_below_absolute_zero(temp)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Temperature at or below absolute zero at step %zu: %g\n",
+                          i + 1, static_cast<double>(temp));
+            msg = text;
+            out.clear();
+            return 1;
+        }
     }
     return 0;
 }

@@ -101,10 +101,13 @@ bool scan_reals(FILE *fp, real *out, int n);
 // Appends to out every complete group of n numbers of the stream, up to the
 // first group that does not scan. False when memory runs out.
 bool read_groups(FILE *fp, int n, std::vector<real> &out);
-// Reads a file of step data as groups of n numbers into out; 1, with msg set
-// ("Input file not found", "Memory allocation failure", "Input file is
-// empty"), when the file cannot be opened or yields no complete group.
-int read_step_file(const char *path, int n, std::vector<real> &out, std::string &msg);
+// Reads a file of step data as groups of n numbers into out, the step
+// temperature (degrees Celsius) being number temp_col of each group; 1, with
+// msg set ("Input file not found", "Memory allocation failure", "Input file is
+// empty", or the step whose temperature is at or below absolute zero), when
+// the file cannot be opened, yields no complete group or holds an impossible
+// temperature.
+int read_step_file(const char *path, int n, int temp_col, std::vector<real> &out, std::string &msg);
 // Reads one line (without its line break); keeps at most maxlen characters of
 // it and drops the rest. False at the end of the file.
 bool read_line(FILE *fp, std::string &line, size_t maxlen);

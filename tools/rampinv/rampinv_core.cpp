@@ -32,7 +32,7 @@ int steps_load(StepData &s, const char *path, std::string &msg)
 {
     s = StepData();
     std::vector<real> v;
-    if (read_step_file(path, 3, v, msg) != 0)
+    if (read_step_file(path, 3, 2, v, msg) != 0)
         return 1;
     const size_t n = v.size() / 3;
     s.fc.resize(n);

@@ -103,7 +103,7 @@ int schedule_load(Schedule &s, const char *path, int nvin, int modlog, std::stri
 {
     s = Schedule();
     std::vector<real> v;
-    if (read_step_file(path, nvin, v, msg) != 0)
+    if (read_step_file(path, nvin, 1, v, msg) != 0)
         return 1;
     const size_t n = v.size() / static_cast<size_t>(nvin);
     s.time.resize(n);

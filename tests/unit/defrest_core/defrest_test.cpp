@@ -100,6 +100,7 @@ TEST_F(HistFile, RefusesWhatIsNotAHistory)
         {"-100 120\n-100 60\n0 20\n", 1, "Temps de l'historique non strictement croissants (point 2"},
         {"-100 120\n0 20\n-50 60\n", 1, "Temps de l'historique non strictement croissants (point 3"},
         {"-100 120\n0 -280\n", 1, "Temperature inferieure ou egale au zero absolu (point 2"},
+        {"-100 -273.15\n0 20\n", 1, "Temperature inferieure ou egale au zero absolu (point 1"},
         {"1e-30 0\n2e-30 1e9\n", 1, "Pente de l'historique trop forte"},
     };
     for (const Case &c : cases) {

@@ -38,6 +38,9 @@ TEST(Steps, RefusedFiles)
         {"0.1 600\n", "Input file is empty\n"},
         {"abc 600 500\n", "Input file is empty\n"},
         {"0.1 600 1e39\n", "Input file is empty\n"},
+        // No step can be at or below 0 K; the temperature is the third number.
+        {"0.1 600 500\n0.2 600 -273.15\n", "Temperature at or below absolute zero at step 2: -273.15\n"},
+        {"0.1 600 -300\n", "Temperature at or below absolute zero at step 1: -300\n"},
     };
     for (const Case &c : cases) {
         ScratchFile f(c.text);

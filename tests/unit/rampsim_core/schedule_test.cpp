@@ -78,6 +78,18 @@ TEST(Schedule, RefusedFiles)
     EXPECT_TRUE(s.time.empty());
     EXPECT_EQ(schedule_load(s, "/nonexistent/s.dat", 2, 0, msg), 1);
     EXPECT_EQ(msg, "Input file not found: /nonexistent/s.dat\n");
+    // The temperature is the second number of each group, with or without a
+    // third column; -273.15 itself is absolute zero.
+    ScratchFile cold2("600 500\n600 -273.15\n");
+    EXPECT_EQ(schedule_load(s, cold2.path(), 2, 0, msg), 1);
+    EXPECT_EQ(msg, "Temperature at or below absolute zero at step 2: -273.15\n");
+    ScratchFile cold3("600 -280 -10\n");
+    EXPECT_EQ(schedule_load(s, cold3.path(), 3, 0, msg), 1);
+    EXPECT_EQ(msg, "Temperature at or below absolute zero at step 1: -280\n");
+    EXPECT_TRUE(s.time.empty());
+    // Just above absolute zero is a (very cold) valid step.
+    ScratchFile cold_ok("600 -273.1\n");
+    EXPECT_EQ(schedule_load(s, cold_ok.path(), 2, 0, msg), 0) << msg;
 }
 
 TEST(SimStep, NoExposureFromEmptyOrNegativeSteps)

@@ -98,6 +98,7 @@ TEST_F(HistoryFile, RefusedFilesGiveTheirStatusAndMessage)
         {"first time positive", "5 20\n10 20\n", 1, "Le premier temps de l'historique doit etre negatif"},
         {"older than the limit", "-200000 20\n0 20\n", 1, "Premier temps de l'historique trop ancien"},
         {"below absolute zero", "-100 -300\n0 20\n", 1, "Temperature inferieure ou egale au zero absolu"},
+        {"at absolute zero as written", "-100 -273.15\n0 20\n", 1, "Temperature inferieure ou egale au zero absolu"},
         {"slope overflows", "-100 -270\n-99.99999 3e38\n0 20\n", 1, "Pente de l'historique trop forte"},
     };
     for (const Case &c : cases) {
