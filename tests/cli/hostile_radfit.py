@@ -47,6 +47,9 @@ CASES += [
     case("range -5", ["-FT", "0.8505", "-r", "-5"], status=1, stdout=RANGE_NEGATIVE),
     # A huge range scales the radius: R = 2e9/0.2.
     case("range 2000000000", ["-FT", "0.8505", "-r", "2000000000"], check=radius(1e10)),
+    # R = 1e38/0.2 = 5e38 lies beyond the largest float (3.4e38).
+    case("range 1e38", ["-FT", "0.8505", "-r", "1e38"], status=1,
+         stdout="Le rayon depasse les reels representables (range trop grand)\n"),
     case("raw age -5", ["-a", "-5", "-ac", "100", "-r", "20"], status=1, stdout=AGES_NEGATIVE),
     # A corrected age of 0 is the default, that is no corrected age at all.
     case("corrected age 0", ["-a", "85", "-ac", "0", "-r", "20"], status=1,

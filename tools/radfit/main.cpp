@@ -1,5 +1,6 @@
 // radfit: radius of the sphere whose alpha-ejection factor FT is given
 // directly or as the ratio of a raw age to its ejection-corrected age.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -64,6 +65,9 @@ int main(int argc, char **argv)
     real radius;
     if (!radius_from_ft(ft, set.range, &radius))
         return refuse("Le calcul du rayon ne converge pas");
+    // range/x beyond the largest float: a range of 1e38 or so, not a grain.
+    if (!std::isfinite(radius))
+        return refuse("Le rayon depasse les reels representables (range trop grand)");
     std::printf("R=%8.3f\n", radius);
     return cli_finish(0, STDOUT_FAILED);
 }
