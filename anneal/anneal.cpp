@@ -129,13 +129,15 @@ int funct_anneal_FC(int, real t, const real *q, real *qp)
     const real T = anneal_ftmp(t, &drv);
     if (!usable_temperature(T))
         return ANNEAL_ERR_TEMP;
+    if (!anneal_fc_defined(T))
+        return ANNEAL_ERR_FAN;
     const real rho = static_cast<real>((std::log(static_cast<double>(T)) - FC_MINUS_C3) / logt0);
     const real p = q[0] > 0 ? static_cast<real>(std::pow(static_cast<double>(q[0]),
                                                           static_cast<double>(1 - rho)))
                             : 1;
     qp[0] = static_cast<real>(std::exp(-FC_MINUS_C2 * (rho - 1)) * p / rho);
     // An equivalent time beyond single precision: far outside the law's range.
-    return std::isfinite(qp[0]) ? 0 : ANNEAL_ERR_HOT;
+    return std::isfinite(qp[0]) ? 0 : ANNEAL_ERR_RANGE;
 }
 
 // Newest interval, Green modes: reduced length (or density) at tf of the
@@ -171,7 +173,7 @@ int fdr(int, real tt, const real *qq, real *qqp)
     qqp[1] = VD * (1 - qq[1]) - qq[1] * (RTh + Rirr);
     // A trial step far beyond the stability limit of the explicit method
     // overflows; the integrator cannot tell that from a converged step.
-    return std::isfinite(qqp[0]) && std::isfinite(qqp[1]) ? 0 : ANNEAL_ERR_HOT;
+    return std::isfinite(qqp[0]) && std::isfinite(qqp[1]) ? 0 : ANNEAL_ERR_RANGE;
 }
 
 // Coefficients of the rate equations for a grain of effective uranium eU
@@ -243,7 +245,7 @@ int damage_point(real ti, real tstp, real yy[2], real *value)
     if (rc != 0)
         return rc;
     if (!std::isfinite(yy[0]) || !std::isfinite(yy[1]))
-        return ANNEAL_ERR_HOT;
+        return ANNEAL_ERR_RANGE;
     // With no damage produced yet nothing has been recovered either: the
     // ratio tends to 1 as the produced damage tends to 0.
     *value = yy[0] == 0 ? 1 : yy[1] / yy[0];
@@ -261,10 +263,13 @@ const char *anneal_strerror(int code)
         return "Echec allocation memoire pour l'integration Runge-Kutta";
     case ANNEAL_ERR_TEMP:
         return "Temperature nulle ou negative en kelvin (ou non finie) pendant l'integration";
-    case ANNEAL_ERR_HOT:
-        return "Integration Runge-Kutta abandonnee : historique trop chaud pour ce modele";
+    case ANNEAL_ERR_RANGE:
+        return "Integration Runge-Kutta abandonnee : historique hors du domaine de ce modele "
+               "(trop chaud ou trop froid)";
     case ANNEAL_ERR_EU:
         return "Le modele 3 demande une concentration eU positive";
+    case ANNEAL_ERR_FAN:
+        return "Historique trop chaud pour la loi FC (2470.8 C ou plus, ou elle n'est pas definie)";
     default:
         return "Echec de l'integration Runge-Kutta (pas d'integration devenu trop petit)";
     }
@@ -306,6 +311,11 @@ real anneal_rc_lin(real t1, real t2, anneal_tfn ftmp, int *status)
     return r;
 }
 
+bool anneal_fc_defined(real T)
+{
+    return std::log(static_cast<double>(T)) - FC_MINUS_C3 < 0;
+}
+
 real anneal_iso_FC(real T, real t)
 {
     if (t <= 0)
@@ -326,16 +336,16 @@ real anneal_rc_FC(real t1, real t2, anneal_tfn ftmp, int *status)
     anneal_ftmp = ftmp;
     real drv;
     const real T0 = ftmp(t1, &drv);
-    if (!usable_temperature(T0)) {
+    if (!usable_temperature(T0) || !anneal_fc_defined(T0)) {
         if (status)
-            *status = ANNEAL_ERR_TEMP;
+            *status = usable_temperature(T0) ? ANNEAL_ERR_FAN : ANNEAL_ERR_TEMP;
         return 1;
     }
     logt0 = static_cast<real>(std::log(static_cast<double>(T0)) - FC_MINUS_C3);
     real teq = 0;
     int rc = intg_rk4_auto(funct_anneal_FC, 1, t1, t2, stp_FC, &teq, 1e-5f, -1e-5f, nullptr);
     if (rc == 0 && !std::isfinite(teq))
-        rc = ANNEAL_ERR_HOT;
+        rc = ANNEAL_ERR_RANGE;
     if (status)
         *status = rc;
     return fc_length(teq);

@@ -23,12 +23,16 @@ enum {
     // The temperature function returned a value that is not a positive,
     // finite number of kelvin (the laws take its logarithm or inverse).
     ANNEAL_ERR_TEMP = 11,
-    // A history far too hot for the explicit integration in single
+    // A history far outside the range of the explicit integration in single
     // precision: the damage rate equations became so stiff that a trial step
-    // overflowed, or the FC equivalent time overflowed.
-    ANNEAL_ERR_HOT = 12,
+    // overflowed (far too hot, or so close to 0 K that the production rate
+    // overflows), or the FC equivalent time overflowed.
+    ANNEAL_ERR_RANGE = 12,
     // The damage rate equations need a positive eU (no damage otherwise).
     ANNEAL_ERR_EU = 13,
+    // The history reaches the temperature where the lines of equal annealing
+    // of the fanning-curvilinear law meet (see anneal_fc_defined).
+    ANNEAL_ERR_FAN = 14,
 };
 
 // Message (French, like the tools that print it) for a status code above.
@@ -57,12 +61,20 @@ real anneal_iso_lin(real T, real t);
 // ANNEAL_ERR_TEMP when the history went to or below 0 K on the way.
 real anneal_rc_lin(real t1, real t2, anneal_tfn ftmp, int *status = nullptr);
 
+// The fanning-curvilinear law is written in 1/T - 1/T_fan with ln T_fan = -C3
+// (T_fan = 2743.9 K, 2470.8 degrees C), where its lines of equal annealing
+// meet. Below T_fan the reduced length falls towards 0 as T rises; at and
+// above it the law gives no reduced length (NaN, or tracks that no longer
+// anneal). True when T (kelvin) lies below T_fan.
+bool anneal_fc_defined(real T);
+
 // Fanning-curvilinear reduced c-axis length of the reference apatite (rcB2)
-// after t Ma at T kelvin (1 when t <= 0).
+// after t Ma at T kelvin (1 when t <= 0); T must satisfy anneal_fc_defined.
 real anneal_iso_FC(real T, real t);
 // The same at t2 for tracks formed at t1 along ftmp (1 when t2 <= t1). When
-// status is not null it receives ANNEAL_OK or the integration's failure code
-// (the returned value is then meaningless).
+// status is not null it receives ANNEAL_OK or the integration's failure code,
+// ANNEAL_ERR_FAN where the history reaches T_fan (the returned value is then
+// meaningless).
 real anneal_rc_FC(real t1, real t2, anneal_tfn ftmp, int *status = nullptr);
 
 // Reduced length of the apatite of parameter rmr0 from that of the reference

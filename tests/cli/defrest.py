@@ -241,7 +241,11 @@ CASES = [
           (["-eU", "30"], 0.0, 30.0),
           (["-eU", "10", "-U", "10", "-eU", "10"], 0.0, 30.0),
       ]],
+    dict(name="model 4 refuses a history above 2470.8 C, where the FC law ends", tool="defrest",
+         args=["-m", "4", "-n", "3", "-f", "h"], files={"h": "-1 3000\n0 3000\n"}, status=1,
+         stdout="Historique trop chaud pour la loi FC (2470.8 C ou plus, ou elle n'est pas definie)\n"),
     dict(name="model 3 refuses a history too hot to integrate", tool="defrest",
          args=["-m", "3", "-eU", "100", "-n", "3", "-f", "h"], files={"h": "-1 300\n0 300\n"}, status=1,
-         stdout="Integration Runge-Kutta abandonnee : historique trop chaud pour ce modele\n"),
+         stdout="Integration Runge-Kutta abandonnee : historique hors du domaine de ce modele "
+                "(trop chaud ou trop froid)\n"),
 ]

@@ -178,6 +178,11 @@ CASES = [
          files={"h.hst": LINEAR}, check=check_dt),
     dict(name="trapping, cold", tool="diffage", args=["-t", "h.hst", "-eU", "30"],
          files={"h.hst": iso(-20)}, check=check_trapping_cold),
+    # A twentieth of a kelvin: no He moves, and the trap term exp(Eb/RT),
+    # beyond double precision there, must not turn the empty grain of the
+    # first step into 0 x inf = NaN.
+    dict(name="trapping just above absolute zero", tool="diffage", args=["-t", "h.hst", "-eU", "30"],
+         files={"h.hst": iso(-273.1)}, check=check_cold),
     dict(name="trapping keeps He", tool="diffage", args=["-t", "h.hst", "-eU", "30", "-r", "0"],
          files={"h.hst": iso(60)}, check=check_trapping_slows_loss),
     dict(name="second history replaces the first", tool="diffage",

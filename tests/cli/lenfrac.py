@@ -134,6 +134,17 @@ CASES = [
     dict(name="extrapolation below absolute zero", tool="lenfrac", args=["-t1", "0", "-t2", "3000"],
          files={"hist.hst": "-100 20\n0 10\n"}, status=1,
          stdout="Temperature inferieure ou egale au zero absolu entre t1 et t2 (historique extrapole)\n"),
+    # The FC models end at T_fan = exp(7.91715) K = 2470.8 C, where the law's
+    # lines of equal annealing meet; the Green law goes on (every track gone).
+    *[dict(name=f"FC model {m} refuses a history {how} 2470.8 C", tool="lenfrac",
+           args=["-m", m, "-t1", "-10", "-t2", "0"], files={"hist.hst": hist}, status=1,
+           stdout="Historique trop chaud pour la loi FC (2470.8 C ou plus, ou elle n'est pas definie)\n")
+      for m in ("3", "4")
+      for how, hist in [("starting above", "-10 3000\n0 20\n"),
+                        ("crossing", "-10 100\n-5 3000\n0 20\n")]],
+    dict(name="Green model anneals everything above 2470.8 C", tool="lenfrac",
+         args=["-m", "1", "-t1", "-10", "-t2", "0"], files={"hist.hst": "-10 3000\n0 3000\n"},
+         stdout="Temperature initiale=3000.00     r_iso=0.0000\n  t2-t1 (Ma)    rc\n     10.000  0.0000\n"),
 
     # ---- constant temperature: the history form equals the isothermal one
     dict(name="Green length at constant temperature", tool="lenfrac",

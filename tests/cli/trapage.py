@@ -5,7 +5,7 @@ its two laws checked against closed forms."""
 import math
 import re
 
-from diffage import check_profile, result, sphere_age
+from diffage import check_cold, check_profile, result, sphere_age
 from harness import close
 
 HELP = (
@@ -124,6 +124,10 @@ CASES = [
          files={"h.hst": iso(70)}, check=check_own_law),
     dict(name="AFT printed without eU, cold history", tool="trapage", args=["-t", "h.hst"],
          files={"h.hst": iso(-20)}, check=check_cold_aft),
+    # No damage at the first step: the trap term, infinite at 0.05 K, must
+    # not make the diffusivity 0 x inf = NaN. Nothing moves.
+    dict(name="damage just above absolute zero", tool="trapage", args=["-t", "h.hst", "-eU", "30"],
+         files={"h.hst": iso(-273.1)}, check=check_cold),
     dict(name="AFT of a warm history", tool="trapage", args=["-t", "h.hst", "-eU", "10"],
          files={"h.hst": iso(80)}, check=check_warm_aft),
     dict(name="damage keeps He", tool="trapage", args=["-t", "h.hst", "-eU", "50", "-r", "0"],

@@ -1,5 +1,6 @@
 #include "anneal_hist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -57,6 +58,16 @@ real AnnealHist::kelvin(real time, real *slope)
     const int i = istp;
     *slope = drv[i];
     return static_cast<real>((time - t[i]) * drv[i] + tmp[i] + T_KELVIN);
+}
+
+real AnnealHist::hottest(real t1, real t2)
+{
+    real slope;
+    real T = std::max(kelvin(t1, &slope), kelvin(t2, &slope));
+    for (std::size_t k = 0; k < t.size(); k++)
+        if (t[k] > t1 && t[k] < t2)
+            T = std::max(T, static_cast<real>(tmp[k] + T_KELVIN));
+    return T;
 }
 
 AnnealHistStatus anneal_alloc_failure(int nhist, std::size_t npoints)

@@ -23,6 +23,9 @@ struct AnnealHist {
     // extended outside; a single point is a constant temperature (slope 0).
     // The slope used is stored through slope.
     real kelvin(real time, real *slope);
+    // Highest temperature (kelvin) from t1 to t2 (t1 <= t2): at an end, or at
+    // a point of the history between them.
+    real hottest(real t1, real t2);
 };
 
 // Outcome of a read: status 0 on success, otherwise the exit status the tool

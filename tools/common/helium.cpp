@@ -52,6 +52,12 @@ real ln_d0_um2_ma(real d0_m2_s)
     return static_cast<real>(std::log(static_cast<double>(d0_m2_s)) + LN_M2_TO_UM2 + LN_S_TO_MA);
 }
 
+real trapped_diffusivity(real lD0p, real Epa, double held, real T)
+{
+    const double trapping = held > 0 ? held * std::exp(EB_OVER_R / T) : 0;
+    return static_cast<real>(std::exp(lD0p - Epa / T) / (1 + trapping));
+}
+
 real lnd_rate(real ep, real dTdt, real T)
 {
     return std::fabs(ep * dTdt / (T * T));

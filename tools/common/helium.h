@@ -41,6 +41,13 @@ real ft_analytic(real a, real rng);
 // Arrhenius parameter ln D0 in um2/Ma from D0 in m2/s.
 real ln_d0_um2_ma(real d0_m2_s);
 
+// Diffusivity (um2/Ma) at T kelvin lowered by trapping:
+// exp(lD0p - Epa/T) / (1 + held exp(EB/RT)), held measuring the traps (He
+// already in the grain, or radiation damage still present). Close to 0 K the
+// trap term overflows; with nothing held there is nothing to trap and D is
+// exp(lD0p - Epa/T), never NaN.
+real trapped_diffusivity(real lD0p, real Epa, double held, real T);
+
 // Time-step rule shared by the solvers: ln D may change by at most 0.02
 // over a step, and a step is at most DTMAX long.
 //

@@ -43,6 +43,12 @@ int main(int argc, char **argv)
         !anneal_alloc_reals(anneal_fr, n))
         return fail(anneal_alloc_failure(hist.size(), n));
 
+    // The FC law has no reduced length from the temperature where its lines
+    // meet on.
+    if (s.mode == ANNEAL_FC && !anneal_fc_defined(hist.hottest(tini, tend))) {
+        std::printf("%s\n", anneal_strerror(ANNEAL_ERR_FAN));
+        return 1;
+    }
     anneal_rmr0(s.rmr0);
     anneal_hist_use(&hist);
     const int rc = anneal_span(tini, tend, anneal_tm.data(), anneal_fr.data(), s.nsteps, s.mode,

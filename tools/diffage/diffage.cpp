@@ -46,8 +46,7 @@ real diffage_diffusivity(const DiffageLaw &law, real T, real He)
 {
     if (!law.trapping)
         return static_cast<real>(std::exp(law.lD0p - law.Epeq / T));
-    return static_cast<real>(std::exp(law.lD0p - law.Epa / T)
-                             / (1 + ct * He * std::exp(EB_OVER_R / T)));
+    return trapped_diffusivity(law.lD0p, law.Epa, ct * He, T);
 }
 
 std::string diffage_check(const DiffageSettings &set)

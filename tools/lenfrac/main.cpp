@@ -38,6 +38,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The FC law has no reduced length from the temperature where its lines
+    // meet on.
+    if (s.mode != LENFRAC_GREEN && !anneal_fc_defined(hist.hottest(s.t1, s.t2))) {
+        std::printf("%s\n", anneal_strerror(ANNEAL_ERR_FAN));
+        return 1;
+    }
     std::printf("Temperature initiale=%6.2f     r_iso=%6.4f\n", T0 - 273.15,
                 lenfrac_iso(s, T0, s.t2 - s.t1));
     std::printf("  t2-t1 (Ma)    rc\n");

@@ -66,7 +66,7 @@ real trapage_diffusivity(Trapage &tr, real t, real T)
     // Damage still present: produced at a rate eU since ti, reduced by the
     // mean remaining fraction.
     const double damage = tr.set.eU * ct * (t - tr.ti) * trapage_get_anneal(tr, t);
-    return static_cast<real>(std::exp(tr.lD0p - tr.Epa / T) / (1 + damage * std::exp(EB_OVER_R / T)));
+    return trapped_diffusivity(tr.lD0p, tr.Epa, damage, T);
 }
 
 int trapage_march(Trapage &tr, FILE *out, std::string *msg)

@@ -476,7 +476,7 @@ TEST_F(Anneal, SpanReportsWhatItCannotCompute)
         SCOPED_TRACE(mode);
         EXPECT_EQ(anneal_span(-10, 0, tm.data(), fr.data(), 4, mode, 0, 10, frozen), ANNEAL_ERR_TEMP);
     }
-    for (int code : std::initializer_list<int>{ANNEAL_ERR_ALLOC, ANNEAL_ERR_TEMP, ANNEAL_ERR_HOT, ANNEAL_ERR_EU, -2})
+    for (int code : std::initializer_list<int>{ANNEAL_ERR_ALLOC, ANNEAL_ERR_TEMP, ANNEAL_ERR_RANGE, ANNEAL_ERR_EU, ANNEAL_ERR_FAN, -2})
         EXPECT_GT(std::string(anneal_strerror(code)).size(), 10u);
 }
 
@@ -490,6 +490,47 @@ TEST_F(Anneal, DamageModelGivesUpOnAFarTooHotHistory)
     const int rc = anneal_span(-1, 0, tm.data(), fr.data(), 3, ANNEAL_VD, 0, 100, const_history);
     EXPECT_NE(rc, ANNEAL_OK);
     EXPECT_EQ(fr[2], -7);   // no value is made up
+}
+
+// The FC law's lines of equal annealing meet where ln T = 7.91715, at
+// T_fan = exp(7.91715) = 2743.94 K. Just below it every track anneals away
+// within a year; from it on the law has no value, and every route to it
+// says so instead of returning NaN (or r = 1, tracks that no longer anneal).
+TEST_F(Anneal, FanningLawEndsWhereItsLinesMeet)
+{
+    const double t_fan = std::exp(7.91715);
+    EXPECT_TRUE(anneal_fc_defined(static_cast<real>(t_fan - 0.01)));
+    EXPECT_FALSE(anneal_fc_defined(static_cast<real>(t_fan + 0.01)));
+    EXPECT_FALSE(anneal_fc_defined(1e5f));
+    EXPECT_FALSE(anneal_fc_defined(3e38f));
+
+    // Below T_fan: at 2700 K g = C0 + C1 (ln t + 96.2126)/(7.91715 - ln T)
+    // is about 55 for t = 1e-6 Ma, so r = 1/(g^(1/alpha) + 1) is below 1e-30.
+    EXPECT_LT(anneal_iso_FC(2700, 1e-6f), 1e-30f);
+    int status = -99;
+    T_const = 2700;
+    EXPECT_LT(anneal_rc_FC(-1, 0, const_history, &status), 1e-30f);
+    EXPECT_EQ(status, ANNEAL_OK);
+
+    // At and above T_fan, from the start or crossed on the way.
+    for (real T : {2744.0f, 3273.15f, 1e5f, 3e38f}) {
+        SCOPED_TRACE(T);
+        T_const = T;
+        status = -99;
+        anneal_rc_FC(-10, 0, const_history, &status);
+        EXPECT_EQ(status, ANNEAL_ERR_FAN);
+    }
+    T_a = 2000;
+    T_b = 3000;
+    status = -99;
+    anneal_rc_FC(-10, 0, two_stages, &status);
+    EXPECT_EQ(status, ANNEAL_ERR_FAN);
+    std::vector<real> tm(4), fr(4, -7);
+    EXPECT_EQ(anneal_span(-10, 0, tm.data(), fr.data(), 4, ANNEAL_FC, 0, 0, two_stages), ANNEAL_ERR_FAN);
+    EXPECT_EQ(fr[3], -7);   // no value is made up
+    // The Green law has no such point: the same history anneals everything.
+    EXPECT_EQ(anneal_span(-10, 0, tm.data(), fr.data(), 4, ANNEAL_GREEN, 0, 0, two_stages), ANNEAL_OK);
+    EXPECT_EQ(fr[3], 0.0f);
 }
 
 // Each call sets the state its integrands read: a call on another history or

@@ -156,6 +156,29 @@ TEST_F(HistFile, TemperatureIsInterpolatedAndExtrapolatedLinearly)
                     2e-4) << t;
 }
 
+TEST_F(HistFile, HottestTemperatureOfASpan)
+{
+    // A peak of 200 C at -50 Ma between 20 C at -100 and 50 C at 0.
+    write("-100 20\n-50 200\n0 50\n");
+    AnnealHist h;
+    ASSERT_EQ(anneal_hist_read(path.c_str(), h).status, 0);
+    struct Case {
+        real t1, t2;
+        double kelvin;
+    } cases[] = {
+        {-100, 0, 473.15},      // the peak inside the span
+        {-100, -75, 383.15},    // rising: the later end, 20 + 180/2
+        {-25, 0, 398.15},       // falling: the earlier end, 200 - 150/2
+        {-50, -50, 473.15},     // one instant, on the peak
+        {-200, -100, 293.15},   // before the history: the first segment
+                                // extended back gives -340 C at -200
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.t1 << " to " << c.t2);
+        EXPECT_NEAR(h.hottest(c.t1, c.t2), c.kelvin, 2e-4);
+    }
+}
+
 TEST_F(HistFile, SinglePointIsAConstantTemperature)
 {
     write("-40 75\n");

@@ -155,6 +155,27 @@ TEST(HeliumUnits, DiffusivityConversionToUm2PerMa)
     }
 }
 
+TEST(HeliumUnits, TrappedDiffusivity)
+{
+    // D = exp(lD0p - Epa/T) / (1 + held exp(Eb/RT)), Eb/R = 31350/8.314 K,
+    // evaluated in double here.
+    const real lD0p = 30, Epa = 13140;
+    struct Case {
+        double held;
+        real T;
+    } cases[] = {{0, 333.15f}, {0.1, 333.15f}, {1e-3, 400}, {2.5, 300}};
+    for (const Case &c : cases) {
+        const double want = std::exp(30.0 - 13140.0 / c.T) / (1 + c.held * std::exp(31350 / 8.314 / c.T));
+        EXPECT_NEAR(trapped_diffusivity(lD0p, Epa, c.held, c.T), want, 1e-5 * want) << c.held << " " << c.T;
+    }
+    // Trapping slows diffusion.
+    EXPECT_LT(trapped_diffusivity(lD0p, Epa, 0.1, 333.15f), trapped_diffusivity(lD0p, Epa, 0, 333.15f));
+    // At 0.05 K exp(Eb/RT) is beyond double precision: nothing diffuses, with
+    // or without traps, and nothing is NaN.
+    EXPECT_EQ(trapped_diffusivity(lD0p, Epa, 0, 0.05f), 0.0f);
+    EXPECT_EQ(trapped_diffusivity(lD0p, Epa, 0.1, 0.05f), 0.0f);
+}
+
 TEST(HeliumSteps, StepRuleAndProgress)
 {
     // ln D = ln D0 - ep/T changes at ep |dT/dt| / T^2 per Ma.
