@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (n < 1 || a.parrh_LnD.size() != n)
         std::abort();
     const real lo = a.parrh_Tinv.front(), hi = a.parrh_Tinv.back();
-    const real probes[] = {lo, hi, 0.5f * (lo + hi), lo - 1, hi + 1, lo};
+    // Every probe finite, as 10000/T of a temperature above 0 K is: the mid
+    // point is taken so that lo + hi cannot overflow.
+    const real probes[] = {lo, hi, 0.5f * lo + 0.5f * hi, lo - 1, hi + 1, lo};
     for (real x : probes) {
         if (std::isnan(arrh_logd(a, x)))
             std::abort();
