@@ -3,47 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
+#include "cli.h"
 #include "history.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE *fp) const { std::fclose(fp); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 AnnealHist *current = nullptr;
 
 AnnealHistStatus failure(int status, std::string message)
 {
     return AnnealHistStatus{status, std::move(message)};
-}
-
-std::string point_message(const char *what, std::size_t k)
-{
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s (point %zu de l'historique)", what, k + 1);
-    return buf;
-}
-
-// Every point must be a finite time and a temperature above absolute zero,
-// the times strictly increasing (the laws take the logarithm or the inverse
-// of the temperature, and a repeated time has no slope).
-AnnealHistStatus check_points(const AnnealHist &h)
-{
-    for (std::size_t k = 0; k < h.t.size(); k++) {
-        if (!std::isfinite(h.t[k]) || !std::isfinite(h.tmp[k]))
-            return failure(1, point_message("Valeur non finie (nan ou inf) dans l'historique", k));
-        if (at_or_below_absolute_zero(h.tmp[k]))
-            return failure(1, point_message("Temperature inferieure ou egale au zero absolu", k));
-        if (k > 0 && !(h.t[k] > h.t[k - 1]))
-            return failure(1, point_message("Temps de l'historique non strictement croissants", k));
-    }
-    return {};
 }
 
 }  // namespace
@@ -100,7 +72,7 @@ bool anneal_alloc_reals(std::vector<real> &v, std::size_t n)
 AnnealHistStatus anneal_hist_read(const char *path, AnnealHist &h)
 {
     h = AnnealHist{};
-    File fp(std::fopen(path, "r"));
+    InFile fp(std::fopen(path, "r"));
     if (!fp)
         return failure(1, std::string("Fichier inexistant : ") + path);
 
@@ -123,7 +95,11 @@ AnnealHistStatus anneal_hist_read(const char *path, AnnealHist &h)
     }
     if (h.t.empty())
         return failure(4, "Aucun point dans l'historique");
-    AnnealHistStatus checked = check_points(h);
+    // Every point must be a finite time and a temperature above absolute
+    // zero, the times strictly increasing (the laws take the logarithm or the
+    // inverse of the temperature, and a repeated time has no slope).
+    const std::string fault = hist_point_fault(h.t, h.tmp);
+    AnnealHistStatus checked = fault.empty() ? AnnealHistStatus{} : failure(1, fault);
     if (checked.status == 0) {
         const std::size_t n = h.t.size();
         if (!anneal_alloc_reals(h.drv, n - 1))
@@ -131,7 +107,7 @@ AnnealHistStatus anneal_hist_read(const char *path, AnnealHist &h)
         for (std::size_t k = 0; checked.status == 0 && k + 1 < n; k++) {
             h.drv[k] = (h.tmp[k + 1] - h.tmp[k]) / (h.t[k + 1] - h.t[k]);
             if (!std::isfinite(h.drv[k]))
-                checked = failure(1, point_message("Pente de l'historique trop forte", k + 1));
+                checked = failure(1, hist_point_message("Pente de l'historique trop forte", k + 1));
         }
     }
     if (checked.status != 0)

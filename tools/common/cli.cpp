@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 bool cli_double(const char *text, double *out)
 {
@@ -42,6 +43,30 @@ bool cli_int(const char *text, int *out)
     if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
         return false;
     *out = static_cast<int>(v);
+    return true;
+}
+
+bool cli_file_option(int argc, char **argv, int &i, const char *name, std::string &dest)
+{
+    if (std::strcmp(argv[i], name) != 0)
+        return false;
+    if (i + 1 < argc)
+        dest = argv[++i];
+    return true;
+}
+
+bool cli_two_reals(int argc, char **argv, int &i, real *first, real *second, std::string &msg)
+{
+    const char *opt = argv[i];
+    real *dest[2] = {first, second};
+    for (int k = 0; k < 2; ++k) {
+        const char *text = i + 1 + k < argc ? argv[i + 1 + k] : nullptr;
+        if (text != nullptr && !cli_real(text, dest[k])) {
+            msg = std::string("Invalid value for ") + opt + ": " + text + "\n";
+            return false;
+        }
+    }
+    i += 2;
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "numeric/m_def.h"
@@ -14,6 +15,24 @@
 bool cli_real(const char *text, real *out);
 bool cli_double(const char *text, double *out);
 bool cli_int(const char *text, int *out);
+
+// Options of the release-curve tools, examined from argv[i].
+//
+// A file-name option: when argv[i] is name, the next argument (if there is
+// one) is stored in dest and i moves past it; an option given last keeps the
+// previous name. False when argv[i] is not name.
+bool cli_file_option(int argc, char **argv, int &i, const char *name, std::string &dest);
+// An option that always takes two real values (-D, -g, -lg): each value
+// present is read into first and second, and i moves past both. False, with
+// msg "Invalid value for <option>: <text>\n", at a value that is not a finite
+// number.
+bool cli_two_reals(int argc, char **argv, int &i, real *first, real *second, std::string &msg);
+
+// A file opened for reading, closed when it goes out of scope.
+struct FileCloser {
+    void operator()(FILE *fp) const { std::fclose(fp); }
+};
+using InFile = std::unique_ptr<FILE, FileCloser>;
 
 // An output file opened for writing that reports, when closed, whether every
 // write reached the file (a full disk or /dev/full is an error, not a silent

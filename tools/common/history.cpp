@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <vector>
+
+#include "cli.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ namespace {
 std::vector<real> hist;
 int nhist = 0;
 int istp_tmp = 0;   // segment found by the previous interpolation
-
-struct FileCloser {
-    void operator()(FILE *fp) const { std::fclose(fp); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 enum class Token { Number, NotNumber, NonFinite, End };
 
@@ -62,23 +58,13 @@ HistStatus failure(int status, std::string message)
     return HistStatus{status, std::move(message)};
 }
 
-std::string point_message(const char *what, std::size_t k)
-{
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s (point %zu de l'historique)", what, k + 1);
-    return buf;
-}
-
 // Checks that the pairs describe a history the solvers can follow from its
 // first time up to the present.
 HistStatus check_points(const std::vector<real> &t, const std::vector<real> &temp)
 {
-    for (std::size_t k = 0; k < t.size(); k++) {
-        if (at_or_below_absolute_zero(temp[k]))
-            return failure(1, point_message("Temperature inferieure ou egale au zero absolu", k));
-        if (k > 0 && !(t[k] > t[k - 1]))
-            return failure(1, point_message("Temps de l'historique non strictement croissants", k));
-    }
+    std::string fault = hist_point_fault(t, temp);
+    if (!fault.empty())
+        return failure(1, fault);
     if (!(t[0] < 0))
         return failure(1, "Le premier temps de l'historique doit etre negatif (passe)");
     if (t[0] < -HIST_OLDEST)
@@ -88,9 +74,29 @@ HistStatus check_points(const std::vector<real> &t, const std::vector<real> &tem
 
 }  // namespace
 
+std::string hist_point_message(const char *what, std::size_t k)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s (point %zu de l'historique)", what, k + 1);
+    return buf;
+}
+
+std::string hist_point_fault(const std::vector<real> &t, const std::vector<real> &temp)
+{
+    for (std::size_t k = 0; k < t.size(); k++) {
+        if (!std::isfinite(t[k]) || !std::isfinite(temp[k]))
+            return hist_point_message("Valeur non finie (nan ou inf) dans l'historique", k);
+        if (at_or_below_absolute_zero(temp[k]))
+            return hist_point_message("Temperature inferieure ou egale au zero absolu", k);
+        if (k > 0 && !(t[k] > t[k - 1]))
+            return hist_point_message("Temps de l'historique non strictement croissants", k);
+    }
+    return {};
+}
+
 HistStatus hist_load(const char *path)
 {
-    File fp(std::fopen(path, "r"));
+    InFile fp(std::fopen(path, "r"));
     if (!fp)
         return failure(1, "Fichier d'historique non existant");
 
@@ -134,7 +140,7 @@ HistStatus hist_load(const char *path)
     for (std::size_t k = 0; k + 1 < n; k++) {
         real slope = (table[n + k + 1] - table[n + k]) / (table[k + 1] - table[k]);
         if (!std::isfinite(slope))
-            return failure(1, point_message("Pente de l'historique trop forte", k + 1));
+            return failure(1, hist_point_message("Pente de l'historique trop forte", k + 1));
         table[2 * n + k] = slope;
     }
     hist = std::move(table);

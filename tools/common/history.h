@@ -6,7 +6,9 @@
 // process: the tool's own exit routine does that.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "numeric/m_def.h"
 
@@ -30,6 +32,15 @@ inline constexpr real HIST_OLDEST = 1.0e5f;
 // or below absolute zero, a segment too steep for single precision (status 1).
 // On success the previous table is replaced; on failure it is left as it was.
 HistStatus hist_load(const char *path);
+
+// Checks shared by the history readers of all the tools.
+//
+// "<what> (point k+1 de l'historique)": a fault of point k (from 0).
+std::string hist_point_message(const char *what, std::size_t k);
+// The first fault of the points (t[k], temp[k]) in degrees C, or an empty
+// text: a value that is not finite, a temperature at or below absolute zero,
+// a time that does not strictly increase on the one before.
+std::string hist_point_fault(const std::vector<real> &t, const std::vector<real> &temp);
 
 // Releases the table (count back to 0).
 void hist_free();

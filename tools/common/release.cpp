@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "cli.h"
+
 namespace {
 
 // Longest line the line reader keeps (the rest of a longer line is dropped).
@@ -210,13 +212,13 @@ bool read_groups(FILE *fp, int n, std::vector<real> &out)
 int read_step_file(const char *path, int n, int temp_col, std::vector<real> &out, std::string &msg)
 {
     out.clear();
-    FILE *fp = std::fopen(path, "r");
-    if (fp == nullptr) {
+    InFile fp(std::fopen(path, "r"));
+    if (!fp) {
         msg = std::string("Input file not found: ") + path + "\n";
         return 1;
     }
-    const bool ok = read_groups(fp, n, out);
-    std::fclose(fp);
+    const bool ok = read_groups(fp.get(), n, out);
+    fp.reset();
     if (!ok) {
         msg = "Memory allocation failure\n";
         return 1;
@@ -284,20 +286,20 @@ int release_set_rows(ReleaseTable &t, const real *seta, const real *fc, int n, s
 int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg)
 {
     release_free(t);
-    FILE *fp = std::fopen(path, "r");
-    if (fp == nullptr)
+    InFile fp(std::fopen(path, "r"));
+    if (!fp)
         return fail(t, msg, REL_NOT_FOUND, std::string("Release file not found: ") + path + "\n");
     std::vector<real> s, f;
     bool nomem = false;
     try {
         if (reader == REL_LINES)
-            read_rows_lines(fp, s, f);
+            read_rows_lines(fp.get(), s, f);
         else
-            read_rows_tokens(fp, s, f);
+            read_rows_tokens(fp.get(), s, f);
     } catch (const std::bad_alloc &) {
         nomem = true;
     }
-    std::fclose(fp);
+    fp.reset();
     if (nomem)
         return fail(t, msg, REL_NO_MEMORY, "Memory allocation failure\n");
     return release_set_rows(t, s.data(), f.data(), static_cast<int>(s.size()), msg);

@@ -1,13 +1,13 @@
 // diffage: He age of a spherical grain along a temperature history
 // (production, alpha ejection, diffusion with He trapping).
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "diffage.h"
 #include "tools/common/cli.h"
 #include "tools/common/history.h"
+#include "tools/common/sphere_cli.h"
 
 namespace {
 
@@ -29,27 +29,6 @@ const char *const help_lines[] = {
     "         si absent seul l'age final est imprime",
 };
 
-// Prints the message (if any), releases the history, and ends the process
-// with status ic unless ic is 0.
-void my_exit(int ic, const std::string &mess)
-{
-    if (!mess.empty())
-        std::printf("Erreur: %s\n", mess.c_str());
-    hist_free();
-    if (ic != 0) {
-        std::fflush(stdout);
-        std::exit(ic);
-    }
-}
-
-// Reads the value of option opt into *v, or ends the run when it is not a
-// finite number.
-void option_value(const char *opt, const char *text, real *v)
-{
-    if (!cli_real(text, v))
-        my_exit(1, std::string("Valeur numerique invalide pour l'option ") + opt + " : " + text);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -57,32 +36,17 @@ int main(int argc, char **argv)
     Diffage d;
     for (int i = 1; i < argc; i++) {
         const char *opt = argv[i];
-        const bool has_value = i + 1 < argc;
         if (std::strcmp(opt, "-h") == 0) {
             cli_print_lines(stdout, help_lines);
             my_exit(0, "");
             return 0;
-        } else if (std::strcmp(opt, "-t") == 0) {
-            if (has_value) {
-                HistStatus st = hist_load(argv[++i]);
-                if (st.status != 0)
-                    my_exit(st.status, st.message);
-            }
-        } else if (std::strcmp(opt, "-r") == 0) {
-            if (has_value)
-                option_value(opt, argv[++i], &d.set.rng);
-        } else if (std::strcmp(opt, "-a") == 0) {
-            if (has_value)
-                option_value(opt, argv[++i], &d.set.a);
-        } else if (std::strcmp(opt, "-eU") == 0) {
-            if (has_value)
-                option_value(opt, argv[++i], &d.set.eU);
-        } else if (std::strcmp(opt, "-dt") == 0) {
-            if (has_value)
-                option_value(opt, argv[++i], &d.set.tstep);
-        } else {
-            my_exit(1, "Option inconnue");
         }
+        if (sphere_option(argc, argv, i, {&d.set.rng, &d.set.a, &d.set.eU}))
+            continue;
+        if (std::strcmp(opt, "-dt") != 0)
+            my_exit(1, "Option inconnue");
+        if (i + 1 < argc)
+            sphere_option_value(opt, argv[++i], &d.set.tstep);
     }
     if (hist_count() == 0)
         my_exit(1, "Fichier d'historique non defini");
@@ -98,10 +62,6 @@ int main(int argc, char **argv)
         my_exit(1, "Impossible de creer le fichier de sortie");
     diffage_finish(d);
     std::printf("age=%8.3f\ntc=%8.3f\nTc=%6.2f\n", d.age, d.tc, d.Tc);
-    if (!cli_stdout_ok()) {
-        std::fputs("diffage: ecriture impossible sur la sortie standard\n", stderr);
-        my_exit(1, "");
-    }
-    my_exit(0, "");
+    sphere_finish("diffage");
     return 0;
 }

@@ -79,15 +79,10 @@ void parse_options(int argc, char **argv)
             usage();
             my_exit(0);
             std::exit(0);
-        } else if (std::strcmp(a, "-i") == 0) {
-            if (i + 1 < argc)
-                run.input_file = argv[++i];
-        } else if (std::strcmp(a, "-r") == 0) {
-            if (i + 1 < argc)
-                run.release_file = argv[++i];
-        } else if (std::strcmp(a, "-o") == 0) {
-            if (i + 1 < argc)
-                run.output_file = argv[++i];
+        } else if (cli_file_option(argc, argv, i, "-i", run.input_file) ||
+                   cli_file_option(argc, argv, i, "-r", run.release_file) ||
+                   cli_file_option(argc, argv, i, "-o", run.output_file)) {
+            continue;
         } else if (std::strcmp(a, "-L") == 0) {
             run.modlog = 0;
         } else if (std::strcmp(a, "-l") == 0) {

@@ -94,12 +94,6 @@ void my_exit(int code)
     std::exit(1);       // not reached: my_exit ends the process for a non-zero code
 }
 
-void option_value(const char *opt, const char *text, real *out)
-{
-    if (!cli_real(text, out))
-        fail(std::string("Invalid value for ") + opt + ": " + text + "\n");
-}
-
 void parse_options(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -112,25 +106,16 @@ void parse_options(int argc, char **argv)
             run.modlog = 0;
         } else if (std::strcmp(a, "-l") == 0) {
             run.modlog = 1;
-        } else if (std::strcmp(a, "-i") == 0) {
-            if (i + 1 < argc)
-                run.input_file = argv[++i];
-        } else if (std::strcmp(a, "-r") == 0) {
-            if (i + 1 < argc)
-                run.release_file = argv[++i];
-        } else if (std::strcmp(a, "-A") == 0) {
-            if (i + 1 < argc)
-                run.arrhenius_file = argv[++i];
-        } else if (std::strcmp(a, "-o") == 0) {
-            if (i + 1 < argc)
-                run.output_file = argv[++i];
+        } else if (cli_file_option(argc, argv, i, "-i", run.input_file) ||
+                   cli_file_option(argc, argv, i, "-r", run.release_file) ||
+                   cli_file_option(argc, argv, i, "-A", run.arrhenius_file) ||
+                   cli_file_option(argc, argv, i, "-o", run.output_file)) {
+            continue;
         } else if (std::strcmp(a, "-D") == 0) {
             // Always two values; a missing one keeps its default.
-            if (i + 1 < argc)
-                option_value(a, argv[i + 1], &run.LnD0);
-            if (i + 2 < argc)
-                option_value(a, argv[i + 2], &run.E);
-            i += 2;
+            std::string msg;
+            if (!cli_two_reals(argc, argv, i, &run.LnD0, &run.E, msg))
+                fail(msg);
         } else {
             usage();
             fail(std::string("unrecognized option: ") + a + "\n");

@@ -5,18 +5,19 @@
 #include <numbers>
 
 #include "numeric/strn.h"
+#include "tools/common/cli.h"
 
 int arrh_load(ArrhTable &a, const char *path, int modlog, std::string &msg)
 {
     a = ArrhTable();
-    FILE *fp = std::fopen(path, "r");
-    if (fp == nullptr) {
+    InFile fp(std::fopen(path, "r"));
+    if (!fp) {
         msg = std::string("Arrhenius file not found: ") + path + "\n";
         return 1;
     }
     std::vector<real> v;
-    bool ok = read_groups(fp, 2, v);
-    std::fclose(fp);
+    bool ok = read_groups(fp.get(), 2, v);
+    fp.reset();
     if (!ok) {
         msg = "Memory allocation failure\n";
         return 1;
@@ -81,14 +82,14 @@ real sim_step(ReleaseTable &t, real &x, real logd, real duration)
 int schedule_columns(const char *path, int &nvin, std::string &msg)
 {
     nvin = 0;
-    FILE *fp = std::fopen(path, "r");
-    if (fp == nullptr) {
+    InFile fp(std::fopen(path, "r"));
+    if (!fp) {
         msg = std::string("Input file not found: ") + path + "\n";
         return 1;
     }
     std::string line;
-    read_line(fp, line, 127);
-    std::fclose(fp);
+    read_line(fp.get(), line, 127);
+    fp.reset();
     const int words = nwords(line.c_str());
     if (words != 2 && words != 3) {
         msg = "Invalid input file\n";

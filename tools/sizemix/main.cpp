@@ -72,13 +72,10 @@ void my_exit(int code)
 // "-g" and "-lg" always take two values; a missing one keeps its value.
 void distribution_values(int argc, char **argv, int &i, int mode)
 {
-    const char *opt = argv[i];
-    real *dest[2] = {&run.mix.mean, &run.mix.sig};
-    for (int k = 0; k < 2; ++k)
-        if (i + 1 + k < argc && !cli_real(argv[i + 1 + k], dest[k]))
-            fail(std::string("Invalid value for ") + opt + ": " + argv[i + 1 + k] + "\n");
+    std::string msg;
+    if (!cli_two_reals(argc, argv, i, &run.mix.mean, &run.mix.sig, msg))
+        fail(msg);
     run.mix.modmix = mode;
-    i += 2;
 }
 
 void parse_options(int argc, char **argv)
@@ -89,20 +86,15 @@ void parse_options(int argc, char **argv)
             usage();
             my_exit(0);
             std::exit(0);
-        } else if (std::strcmp(a, "-r") == 0) {
-            if (i + 1 < argc)
-                run.release_file = argv[++i];
-        } else if (std::strcmp(a, "-i") == 0) {
+        } else if (cli_file_option(argc, argv, i, "-r", run.release_file) ||
+                   cli_file_option(argc, argv, i, "-o", run.output_file)) {
+            continue;
+        } else if (cli_file_option(argc, argv, i, "-i", run.domain_file)) {
             run.mix.modmix = MIX_LIST;
-            if (i + 1 < argc)
-                run.domain_file = argv[++i];
         } else if (std::strcmp(a, "-g") == 0) {
             distribution_values(argc, argv, i, MIX_GAUSS);
         } else if (std::strcmp(a, "-lg") == 0) {
             distribution_values(argc, argv, i, MIX_LOGNORM);
-        } else if (std::strcmp(a, "-o") == 0) {
-            if (i + 1 < argc)
-                run.output_file = argv[++i];
         } else {
             usage();
             fail(std::string("unrecognized option: ") + a + "\n");

@@ -6,6 +6,7 @@
 
 #include "numeric/m_intg.h"
 #include "numeric/strn.h"
+#include "tools/common/cli.h"
 
 namespace {
 
@@ -72,21 +73,19 @@ int mix_read_domains(Mixture &m, const char *path, std::string &msg)
 {
     m.pdom_size.clear();
     m.pdom_weight.clear();
-    FILE *fp = std::fopen(path, "r");
-    if (fp == nullptr)
+    InFile fp(std::fopen(path, "r"));
+    if (!fp)
         return fail(msg, std::string("Domain list file not found: ") + path + "\n");
     std::string line;
-    read_line(fp, line, 127);
+    read_line(fp.get(), line, 127);
     int ncol = nwords(line.c_str());
-    if (ncol != 1 && ncol != 2) {
-        std::fclose(fp);
+    if (ncol != 1 && ncol != 2)
         return fail(msg, std::string("Syntax error in ") + path + " : number of columns="
                              + std::to_string(ncol) + " instead of 1 or 2\n");
-    }
-    std::rewind(fp);
+    std::rewind(fp.get());
     std::vector<real> v;
-    bool ok = read_groups(fp, ncol, v);
-    std::fclose(fp);
+    bool ok = read_groups(fp.get(), ncol, v);
+    fp.reset();
     if (!ok)
         return fail(msg, "Memory allocation failure\n");
     size_t n = v.size() / ncol;

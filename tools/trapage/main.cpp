@@ -1,12 +1,12 @@
 // trapage: He age of a spherical grain along a temperature history, with
 // He trapped in radiation damage that anneals along the history.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tools/common/cli.h"
 #include "tools/common/history.h"
+#include "tools/common/sphere_cli.h"
 #include "trapage.h"
 
 namespace {
@@ -27,27 +27,6 @@ const char *const help_lines[] = {
     "         si eU=0 on utilise la diffusivite standard (Shuster)",
 };
 
-// Prints the message (if any), releases the history, and ends the process
-// with status ic unless ic is 0.
-void my_exit(int ic, const std::string &mess)
-{
-    if (!mess.empty())
-        std::printf("Erreur: %s\n", mess.c_str());
-    hist_free();
-    if (ic != 0) {
-        std::fflush(stdout);
-        std::exit(ic);
-    }
-}
-
-// Reads the value of option opt into *v, or ends the run when it is not a
-// finite number.
-void option_value(const char *opt, const char *text, real *v)
-{
-    if (!cli_real(text, v))
-        my_exit(1, std::string("Valeur numerique invalide pour l'option ") + opt + " : " + text);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -56,30 +35,13 @@ int main(int argc, char **argv)
     // process, like the history table.
     static Trapage tr;
     for (int i = 1; i < argc; i++) {
-        const char *opt = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (std::strcmp(opt, "-h") == 0) {
+        if (std::strcmp(argv[i], "-h") == 0) {
             cli_print_lines(stdout, help_lines);
             my_exit(0, "");
             return 0;
-        } else if (std::strcmp(opt, "-t") == 0) {
-            if (has_value) {
-                HistStatus st = hist_load(argv[++i]);
-                if (st.status != 0)
-                    my_exit(st.status, st.message);
-            }
-        } else if (std::strcmp(opt, "-r") == 0) {
-            if (has_value)
-                option_value(opt, argv[++i], &tr.set.rng);
-        } else if (std::strcmp(opt, "-a") == 0) {
-            if (has_value)
-                option_value(opt, argv[++i], &tr.set.a);
-        } else if (std::strcmp(opt, "-eU") == 0) {
-            if (has_value)
-                option_value(opt, argv[++i], &tr.set.eU);
-        } else {
-            my_exit(1, "Option inconnue");
         }
+        if (!sphere_option(argc, argv, i, {&tr.set.rng, &tr.set.a, &tr.set.eU}))
+            my_exit(1, "Option inconnue");
     }
     if (hist_count() == 0)
         my_exit(1, "Fichier d'historique non defini");
@@ -105,10 +67,6 @@ int main(int argc, char **argv)
     if (ip2 == 100)
         my_exit(1, "Nombre de points non conforme");
     std::printf("age=%8.3f\ntc=%8.3f\nTc=%6.2f\n", tr.age, tr.tc, tr.Tc);
-    if (!cli_stdout_ok()) {
-        std::fputs("trapage: ecriture impossible sur la sortie standard\n", stderr);
-        my_exit(1, "");
-    }
-    my_exit(0, "");
+    sphere_finish("trapage");
     return 0;
 }

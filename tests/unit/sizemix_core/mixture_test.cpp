@@ -10,6 +10,7 @@
 #include "sizemix_core.h"
 
 #include "../scratch_file.h"
+#include "../sphere_release.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ namespace {
 ReleaseTable sphere_table()
 {
     std::vector<real> s, f;
-    for (int i = 0; i <= 100; ++i) {
-        double x = 0.02 * i, sum = 0;
-        for (int k = 1; k < 3000 && i > 0; ++k)
-            sum += std::exp(-k * k * x * x) / (k * k);
-        s.push_back(static_cast<real>(x));
-        f.push_back(i == 0 ? 0.0f : static_cast<real>(1 - 6 / (std::numbers::pi * std::numbers::pi) * sum));
-    }
+    sphere_release_rows(s, f);
     ReleaseTable t;
     std::string msg;
     release_set_rows(t, s.data(), f.data(), 101, msg);
@@ -50,6 +45,17 @@ std::vector<std::pair<double, double>> write_rows(Mixture &m, MixCurve &c)
     return rows;
 }
 
+// A size distribution over the release table t, not yet set up.
+Mixture distribution(ReleaseTable &t, int mode, real mean, double sig)
+{
+    Mixture m;
+    m.rel = &t;
+    m.modmix = mode;
+    m.mean = mean;
+    m.sig = static_cast<real>(sig);
+    return m;
+}
+
 } // namespace
 
 TEST(SizemixDistribution, MassInsideTheWindow)
@@ -59,11 +65,7 @@ TEST(SizemixDistribution, MassInsideTheWindow)
     // 0.982 of the whole for sigma 0.3, 0.933 for sigma 0.5.
     ReleaseTable t = sphere_table();
     for (double sig : {0.3, 0.5}) {
-        Mixture m;
-        m.rel = &t;
-        m.modmix = MIX_LOGNORM;
-        m.mean = 2;
-        m.sig = static_cast<real>(sig);
+        Mixture m = distribution(t, MIX_LOGNORM, 2, sig);
         std::string msg;
         ASSERT_EQ(mix_set_distribution(m, msg), 0) << msg;
         double whole = std::sqrt(2 * std::numbers::pi) * sig * std::exp(3 * 2 + 4.5 * sig * sig);
@@ -72,11 +74,7 @@ TEST(SizemixDistribution, MassInsideTheWindow)
         EXPECT_NEAR(m.amean, std::exp(2 + 2.5 * sig * sig), 1e-4 * m.amean);
     }
     // Gaussian 10, 2: amean = mean (mean^2 + 3 sig^2)/(mean^2 + sig^2) = 1120/104.
-    Mixture g;
-    g.rel = &t;
-    g.modmix = MIX_GAUSS;
-    g.mean = 10;
-    g.sig = 2;
+    Mixture g = distribution(t, MIX_GAUSS, 10, 2);
     std::string msg;
     ASSERT_EQ(mix_set_distribution(g, msg), 0);
     EXPECT_NEAR(g.amean, 1120.0 / 104.0, 1e-5);
@@ -95,11 +93,7 @@ TEST(SizemixDistribution, BroadLognormalReachesOneAndEnds)
     // valid release file (at least two rows above 0.95, increasing).
     ReleaseTable t = sphere_table();
     for (double sig : {0.5, 0.8}) {
-        Mixture m;
-        m.rel = &t;
-        m.modmix = MIX_LOGNORM;
-        m.mean = 2;
-        m.sig = static_cast<real>(sig);
+        Mixture m = distribution(t, MIX_LOGNORM, 2, sig);
         std::string msg;
         ASSERT_EQ(mix_set_distribution(m, msg), 0);
         EXPECT_EQ(mix_fraction(m, 1e6f), 1.0f) << sig;

@@ -11,6 +11,7 @@
 #include "tools/common/release.h"
 
 #include "../scratch_file.h"
+#include "../sphere_release.h"
 
 namespace {
 
@@ -290,13 +291,7 @@ TEST(ReleaseConvert, SphereShortTimes)
     // 1 - 6/pi^2 sum exp(-k^2 seta^2)/k^2, agrees at short times with
     // 6/sqrt(pi) sqrt(Dt/a^2) - 3 Dt/a^2, Dt/a^2 = (seta/pi)^2.
     std::vector<real> s, f;
-    for (int i = 0; i <= 100; ++i) {
-        double x = 0.02 * i, sum = 0;
-        for (int k = 1; k < 3000 && i > 0; ++k)
-            sum += std::exp(-k * k * x * x) / (k * k);
-        s.push_back(static_cast<real>(x));
-        f.push_back(i == 0 ? 0.0f : static_cast<real>(1 - 6 / (std::numbers::pi * std::numbers::pi) * sum));
-    }
+    sphere_release_rows(s, f);
     ReleaseTable t;
     ASSERT_EQ(set_rows(t, s, f), REL_OK);
     for (int iquad : {0, 1}) {
