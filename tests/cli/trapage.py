@@ -5,7 +5,7 @@ its two laws checked against closed forms."""
 import math
 import re
 
-from diffage import check_cold, check_profile, result, sphere_age
+from diffage import LINEAR, check_cold, check_profile, iso, result, sphere_age
 from harness import close
 
 HELP = (
@@ -23,13 +23,6 @@ HELP = (
     "  -eU  : eU est la concentration en eU en ppm (defaut=0)\n"
     "         si eU=0 on utilise la diffusivite standard (Shuster)\n"
 )
-
-LINEAR = "-100 120\n0 20\n"
-
-
-def iso(temp, start=-100):
-    return f"{start} {temp}\n0 {temp}\n"
-
 
 def um2_ma(d0, e, temp_c):
     return d0 * 1e12 * 3.156e13 * math.exp(-e / 8.314 / (temp_c + 273.15))

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -47,6 +48,19 @@ private:
     }
     QTimer timer_;
 };
+
+// Checks that a failed run showed one box, the "Problem..." box over the
+// dialog (critical, Ok only), and stores it in *box for the text to be
+// checked. Callers return when QTest::currentTestFailed().
+inline void check_problem_box(const BoxCatcher& boxes, QWidget* dialog, BoxCatcher::Box* box)
+{
+    QCOMPARE(boxes.boxes.size(), 1);
+    *box = boxes.boxes.first();
+    QCOMPARE(box->title, QStringLiteral("Problem..."));
+    QCOMPARE(box->parent, dialog);
+    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->icon, QMessageBox::Critical);
+}
 
 // What a user's hand does to a choice box: pick an entry, which emits activated.
 inline void choose(QComboBox* box, int index)

@@ -169,12 +169,9 @@ private slots:
         w.compute->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.idle() && !boxes.boxes.isEmpty(), 20000);
         QTest::qWait(100);  // nothing more follows
-        QCOMPARE(boxes.boxes.size(), 1);
-        const BoxCatcher::Box box = boxes.boxes.first();
-        QCOMPARE(box.title, QStringLiteral("Problem..."));
-        QCOMPARE(box.parent, w.dialog);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.icon, QMessageBox::Critical);
+        BoxCatcher::Box box{};
+        check_problem_box(boxes, w.dialog, &box);
+        if (QTest::currentTestFailed()) return;
         // The simulator's own words about the first grain, not the fallback.
         QVERIFY2(box.text.startsWith(QStringLiteral("ejectsim: grain 1: ")), qPrintable(box.text));
         QVERIFY(!box.text.contains(QStringLiteral("computed events=")));

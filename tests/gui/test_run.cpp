@@ -178,13 +178,10 @@ private slots:
             QVERIFY(boxes.boxes.isEmpty());
             return;
         }
-        QCOMPARE(boxes.boxes.size(), 1);
-        const BoxCatcher::Box box = boxes.boxes.first();
-        QCOMPARE(box.title, QStringLiteral("Problem..."));
+        BoxCatcher::Box box{};
+        check_problem_box(boxes, w.dialog, &box);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(box.text, message);
-        QCOMPARE(box.parent, w.dialog);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.icon, QMessageBox::Critical);
 
         // The next run starts afresh: the stand-in now succeeds, silently.
         qunsetenv("EJECTSIM_DOUBLE_MODE");
@@ -248,13 +245,10 @@ private slots:
         w.compute->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.idle() && !boxes.boxes.isEmpty(), 20000);
         QTest::qWait(100);  // nothing more follows
-        QCOMPARE(boxes.boxes.size(), 1);
-        const BoxCatcher::Box box = boxes.boxes.first();
-        QCOMPARE(box.title, QStringLiteral("Problem..."));
+        BoxCatcher::Box box{};
+        check_problem_box(boxes, w.dialog, &box);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(box.text, message);
-        QCOMPARE(box.parent, w.dialog);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY(w.idle());
         QCOMPARE(w.results(), (QStringList{"", "", "", "", ""}));
         // Only the directory the stand-in made in place of the output file

@@ -9,6 +9,8 @@
 
 #include "anneal/anneal.h"
 
+#include "../gauss_legendre.h"
+
 namespace {
 
 constexpr double P0 = 13.0, P1 = 0.225, P2 = -5451.0;
@@ -77,41 +79,17 @@ real frozen(real, real *drv)
     return -1;
 }
 
-// Nodes (positive half) and weights of the n-point Gauss-Legendre rule.
-void gauss_legendre(int n, std::vector<double> &x, std::vector<double> &w)
-{
-    for (int i = 0; i < n / 2; i++) {
-        double z = std::cos(M_PI * (i + 0.75) / (n + 0.5));
-        double dp = 0;
-        for (int it = 0; it < 100; it++) {
-            double p0 = 1, p1 = z;
-            for (int k = 2; k <= n; k++) {
-                const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
-                p0 = p1;
-                p1 = p2;
-            }
-            dp = n * (z * p1 - p0) / (z * z - 1);
-            const double dz = p1 / dp;
-            z -= dz;
-            if (std::fabs(dz) < 1e-15)
-                break;
-        }
-        x.push_back(z);
-        w.push_back(2 / ((1 - z * z) * dp * dp));
-    }
-}
-
 // Mean of f(age) over ages 0..h by the 16-point rule (the age of the tracks
 // of the newest interval runs from 0 to h).
 template <class F>
 double newest_mean(F f, double h)
 {
     std::vector<double> x, w;
-    gauss_legendre(16, x, w);
+    gauss_legendre(16, 0, h, &x, &w);
     double s = 0;
     for (std::size_t k = 0; k < x.size(); k++)
-        s += w[k] * (f(h / 2 * (1 - x[k])) + f(h / 2 * (1 + x[k])));
-    return s / 2;
+        s += w[k] * f(x[k]);
+    return s / h;
 }
 
 // Remaining fraction at grid point i of a constant history: the newest
