@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "tools/common/cli.h"
+#include "io/numbers.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool integer(const std::string &text, long long *out)
 
 bool number(const std::string &text, double *out)
 {
-    return cli_double(trim(text).c_str(), out);
+    return parse_double(trim(text).c_str(), out);
 }
 
 // The lines of one grain, by key.

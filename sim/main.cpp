@@ -14,7 +14,8 @@
 #include "media.h"
 #include "montecarlo.h"
 #include "results.h"
-#include "tools/common/cli.h"
+#include "io/files.h"
+#include "io/numbers.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ bool parse_options(int argc, char **argv, Options *o, std::string *err)
                 *err = std::string("the seed must be a whole number from 0 to 2^64-1, not ") + v;
                 return false;
             }
-        } else if (!cli_int(v, &o->threads) || o->threads < 1 || o->threads > kMaxThreads) {
+        } else if (!parse_int(v, &o->threads) || o->threads < 1 || o->threads > kMaxThreads) {
             *err = std::string("the number of threads must be from 1 to ") +
                    std::to_string(kMaxThreads) + ", not " + v;
             return false;
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
         return fail(err);
     if (opt.help) {
         usage();
-        return cli_finish(0, kStdoutFailed);
+        return finish_with_stdout_check(0, kStdoutFailed);
     }
     if (opt.threads == 0)
         opt.threads = std::max(1u, std::thread::hardware_concurrency());
@@ -197,5 +198,5 @@ int main(int argc, char **argv)
     write_summary(out.get(), summary, alphas, in.events, opt.seed);
     if (!out.close())
         return fail("cannot write the output file " + opt.output);
-    return cli_finish(0, kStdoutFailed);
+    return finish_with_stdout_check(0, kStdoutFailed);
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/common/cli.h"
+#include "io/numbers.h"
 
 const ChainData kChains[kChainCount] = {
     {"238U", 8, 1.55125e-10},
@@ -30,7 +30,7 @@ bool numbers(std::istringstream &in, double *v, int n)
 {
     for (int i = 0; i < n; ++i) {
         std::string tok;
-        if (!(in >> tok) || !cli_double(tok.c_str(), &v[i]))
+        if (!(in >> tok) || !parse_double(tok.c_str(), &v[i]))
             return false;
     }
     return true;

@@ -65,7 +65,7 @@ ct_parse_result ct_parse_options(int argc, char **argv, ct_settings *set, std::s
         }
         if (i + 1 >= argc)
             break;  // a value option without its value is ignored
-        if (!cli_real(argv[++i], &(set->*opt->field))) {
+        if (!parse_real(argv[++i], &(set->*opt->field))) {
             *bad = std::string(arg) + " " + argv[i];
             return CT_BAD_VALUE;
         }

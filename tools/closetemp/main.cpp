@@ -15,7 +15,7 @@ int usage_error(const char *message)
 {
     std::puts(message);
     ct_print_help(stdout);
-    return cli_finish(1, STDOUT_FAILED);
+    return finish_with_stdout_check(1, STDOUT_FAILED);
 }
 
 }  // namespace
@@ -27,12 +27,12 @@ int main(int argc, char **argv)
     switch (ct_parse_options(argc, argv, &set, &bad)) {
     case CT_HELP:
         ct_print_help(stdout);
-        return cli_finish(0, STDOUT_FAILED);
+        return finish_with_stdout_check(0, STDOUT_FAILED);
     case CT_SYNTAX:
         return usage_error("Erreur de syntaxe");
     case CT_BAD_VALUE:
         std::printf("Valeur incorrecte : %s\n", bad.c_str());
-        return cli_finish(1, STDOUT_FAILED);
+        return finish_with_stdout_check(1, STDOUT_FAILED);
     case CT_RUN:
         break;
     }
@@ -40,14 +40,14 @@ int main(int argc, char **argv)
         return usage_error("Operande manquant");
     if (!ct_trap_fraction_valid(set)) {
         std::puts("La fraction de pieges doit etre comprise entre 0 et 1");
-        return cli_finish(1, STDOUT_FAILED);
+        return finish_with_stdout_check(1, STDOUT_FAILED);
     }
 
     real tc;
     if (!Tc_p(set.D0, set.Ea, set.fd, set.DE, set.radius, set.rate, set.lnA, &tc)) {
         std::puts("Le calcul de la temperature de fermeture ne converge pas");
-        return cli_finish(1, STDOUT_FAILED);
+        return finish_with_stdout_check(1, STDOUT_FAILED);
     }
     std::printf("%5.1f\n", tc);
-    return cli_finish(0, STDOUT_FAILED);
+    return finish_with_stdout_check(0, STDOUT_FAILED);
 }

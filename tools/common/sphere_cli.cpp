@@ -20,7 +20,7 @@ void my_exit(int ic, const std::string &mess)
 
 void sphere_option_value(const char *opt, const char *text, real *v)
 {
-    if (!cli_real(text, v))
+    if (!parse_real(text, v))
         my_exit(1, std::string("Valeur numerique invalide pour l'option ") + opt + " : " + text);
 }
 
@@ -48,7 +48,7 @@ bool sphere_option(int argc, char **argv, int &i, const SphereOptions &o)
 
 void sphere_finish(const char *tool)
 {
-    if (!cli_stdout_ok()) {
+    if (!stdout_ok()) {
         std::fprintf(stderr, "%s: ecriture impossible sur la sortie standard\n", tool);
         my_exit(1, "");
     }

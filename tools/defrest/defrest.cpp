@@ -39,7 +39,7 @@ int bad_value(const char *opt, const char *text)
 bool add_concentration(const char *opt, const char *text, real *sum)
 {
     real v;
-    if (!cli_real(text, &v)) {
+    if (!parse_real(text, &v)) {
         bad_value(opt, text);
         return false;
     }
@@ -89,13 +89,13 @@ int defrest_options(int argc, char **argv, DefrestSettings &s)
         if (std::strcmp(opt, "-f") == 0) {
             s.hist_file = val;
         } else if (std::strcmp(opt, "-n") == 0) {
-            if (!cli_int(val, &s.nsteps))
+            if (!parse_int(val, &s.nsteps))
                 return bad_value(opt, val);
         } else if (std::strcmp(opt, "-m") == 0) {
-            if (!cli_int(val, &s.mode))
+            if (!parse_int(val, &s.mode))
                 return bad_value(opt, val);
         } else if (std::strcmp(opt, "-r0") == 0) {
-            if (!cli_real(val, &s.rmr0))
+            if (!parse_real(val, &s.rmr0))
                 return bad_value(opt, val);
         } else if (std::strcmp(opt, "-U") == 0) {
             if (!add_concentration(opt, val, &s.U))

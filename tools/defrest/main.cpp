@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     for (std::size_t i = 0; i < n; i++)
         std::printf("%7.2f  %8.5f\n", anneal_tm[i], anneal_fr[i]);
     std::fprintf(stderr, "AFT=%6.2f\n", (tend - tini) * anneal_fr[n - 1]);
-    if (!cli_stdout_ok()) {
+    if (!stdout_ok()) {
         std::fprintf(stderr, "Erreur d'ecriture sur la sortie standard\n");
         return 1;
     }

@@ -48,15 +48,15 @@ fc_parse_result fc_parse_options(int argc, const char *const *argv, fc_settings 
             break;                          // a value option without its value
         const char *val = argv[++i];
         if (std::strcmp(opt, "-m") == 0)
-            valid = cli_real(val, &s->setamax) && valid;
+            valid = parse_real(val, &s->setamax) && valid;
         else if (std::strcmp(opt, "-n") == 0)
-            valid = cli_int(val, &s->nseta) && valid;
+            valid = parse_int(val, &s->nseta) && valid;
         else if (std::strcmp(opt, "-t") == 0)
             s->typ = fc_shape_from_text(val, s->typ);
         else if (std::strcmp(opt, "-rx") == 0)
-            valid = cli_real(val, &s->rhox) && valid;
+            valid = parse_real(val, &s->rhox) && valid;
         else if (std::strcmp(opt, "-ry") == 0)
-            valid = cli_real(val, &s->rhoy) && valid;
+            valid = parse_real(val, &s->rhoy) && valid;
         else
             s->outfile = val;
     }

@@ -52,12 +52,12 @@ int main(int argc, char **argv)
     const fc_parse_result parsed = fc_parse_options(argc, argv, &set);
     if (parsed == FC_HELP) {
         fc_print_help(stdout);
-        return cli_finish(0, STDOUT_FAILED);
+        return finish_with_stdout_check(0, STDOUT_FAILED);
     }
     if (parsed == FC_INVALID || !fc_settings_valid(set)) {
         std::puts("Invalid value !\n");
         fc_print_help(stdout);
-        return cli_finish(1, STDOUT_FAILED);
+        return finish_with_stdout_check(1, STDOUT_FAILED);
     }
 
     const real setastp = set.setamax / set.nseta;
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
         // would create a file of another name.
         if (set.outfile.size() > FC_MAX_OUTFILE || !file.open(set.outfile.c_str())) {
             std::printf("Impossible to create the file %s\n", set.outfile.c_str());
-            return cli_finish(1, STDOUT_FAILED);
+            return finish_with_stdout_check(1, STDOUT_FAILED);
         }
         std::fputs("0.00000  0.000000\n", file.get());
     } else {
@@ -95,9 +95,9 @@ int main(int argc, char **argv)
     if (to_file && !file.close()) {
         std::printf("Error while writing the file %s\n", set.outfile.c_str());
         remove_partial_file(set.outfile);
-        return cli_finish(1, STDOUT_FAILED);
+        return finish_with_stdout_check(1, STDOUT_FAILED);
     }
 
     print_tail_law(shape, set.setamax, f);
-    return cli_finish(0, STDOUT_FAILED);
+    return finish_with_stdout_check(0, STDOUT_FAILED);
 }

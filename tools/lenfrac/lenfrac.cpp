@@ -86,15 +86,15 @@ int lenfrac_options(int argc, char **argv, LenfracSettings &s)
         if (std::strcmp(opt, "-f") == 0)
             s.hist_file = val;
         else if (std::strcmp(opt, "-r0") == 0)
-            ok = cli_real(val, &s.rmr0);
+            ok = parse_real(val, &s.rmr0);
         else if (std::strcmp(opt, "-m") == 0)
-            ok = cli_int(val, &s.mode);
+            ok = parse_int(val, &s.mode);
         else if (std::strcmp(opt, "-t1") == 0)
-            ok = cli_real(val, &s.t1);
+            ok = parse_real(val, &s.t1);
         else if (std::strcmp(opt, "-t2") == 0)
-            ok = cli_real(val, &s.t2);
+            ok = parse_real(val, &s.t2);
         else
-            ok = cli_int(val, &s.ninter);
+            ok = parse_int(val, &s.ninter);
         if (!ok)
             return bad_value(opt, val);
     }

@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         if (std::ferror(stdout))
             break;              // nobody reads the table any more
     }
-    if (!cli_stdout_ok()) {
+    if (!stdout_ok()) {
         std::fprintf(stderr, "Erreur d'ecriture sur la sortie standard\n");
         return 1;
     }

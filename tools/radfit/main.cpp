@@ -15,13 +15,13 @@ const char *const STDOUT_FAILED = "Erreur d'ecriture sur la sortie standard";
 int usage(int status)
 {
     rf_print_help(stdout);
-    return cli_finish(status, STDOUT_FAILED);
+    return finish_with_stdout_check(status, STDOUT_FAILED);
 }
 
 int refuse(const char *message)
 {
     std::puts(message);
-    return cli_finish(1, STDOUT_FAILED);
+    return finish_with_stdout_check(1, STDOUT_FAILED);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ int main(int argc, char **argv)
         return usage(1);
     case RF_BAD_VALUE:
         std::printf("Valeur incorrecte : %s\n", bad.c_str());
-        return cli_finish(1, STDOUT_FAILED);
+        return finish_with_stdout_check(1, STDOUT_FAILED);
     case RF_RUN:
         break;
     }
@@ -69,5 +69,5 @@ int main(int argc, char **argv)
     if (!std::isfinite(radius))
         return refuse("Le rayon depasse les reels representables (range trop grand)");
     std::printf("R=%8.3f\n", radius);
-    return cli_finish(0, STDOUT_FAILED);
+    return finish_with_stdout_check(0, STDOUT_FAILED);
 }

@@ -46,7 +46,7 @@ rf_parse_result rf_parse_options(int argc, char **argv, rf_settings *set, std::s
             return RF_SYNTAX;
         if (i + 1 >= argc)
             break;  // an option without its value is ignored
-        if (!cli_real(argv[i + 1], &(set->*opt->field))) {
+        if (!parse_real(argv[i + 1], &(set->*opt->field))) {
             *bad = std::string(arg) + " " + argv[i + 1];
             return RF_BAD_VALUE;
         }

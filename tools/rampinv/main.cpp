@@ -151,6 +151,6 @@ int main(int argc, char **argv)
 
     if (!out.close(msg))
         fail(msg);
-    my_exit(cli_finish(0, STDOUT_CANNOT_BE_WRITTEN));
+    my_exit(finish_with_stdout_check(0, STDOUT_CANNOT_BE_WRITTEN));
     return 0;
 }

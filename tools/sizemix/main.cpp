@@ -151,7 +151,7 @@ int main(int argc, char **argv)
 
     if (!out.close(msg))
         fail(msg);
-    if (cli_finish(0, STDOUT_CANNOT_BE_WRITTEN) != 0)
+    if (finish_with_stdout_check(0, STDOUT_CANNOT_BE_WRITTEN) != 0)
         my_exit(1);
     // Readers fit the tail law on the rows above 0.95: it needs two of them.
     if (curve.ntail < 2) {

@@ -6,19 +6,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/common/cli.h"
+#include "io/numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);
     text = text.c_str();        // an argument ends at its first NUL
     double d;
-    if (cli_double(text.c_str(), &d) && !std::isfinite(d))
+    if (parse_double(text.c_str(), &d) && !std::isfinite(d))
         std::abort();
     real r;
-    if (cli_real(text.c_str(), &r) && !std::isfinite(r))
+    if (parse_real(text.c_str(), &r) && !std::isfinite(r))
         std::abort();
     int i;
-    cli_int(text.c_str(), &i);
+    parse_int(text.c_str(), &i);
     return 0;
 }
