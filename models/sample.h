@@ -1,0 +1,103 @@
+// The sample file and the track-length file: one reader each.
+//
+// A sample is several data of one rock: (U-Th-Sm)/He ages of apatite (AHe)
+// and zircon (ZHe) grains and apatite fission-track (AFT) data. The sample
+// file is CSV (RFC 4180) with one header row and one row per datum; the
+// track-length file lists one confined track per line. Every value is
+// checked when it is read: a reader either returns a whole, valid sample or
+// a message naming the file, the line and the column of the first fault.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace models {
+
+enum class System { AHe, ZHe, AFT };
+
+// Diffusion law of a He datum: RDAAM (apatite), ZRDAAM (zircon) or a plain
+// Arrhenius law with the row's own D0 and Ea.
+enum class HeLaw { Rdaam, Zrdaam, Arrhenius };
+// Annealing law of an AFT datum.
+enum class FtLaw { Ketcham2007, Ketcham1999 };
+enum class Geometry { Sphere, Slab };
+// Alpha stopping distances: Ketcham et al. (2011) mean distance per isotope,
+// or one distance per alpha of each chain (Farley et al. 1996).
+enum class Stopping { Ketcham2011, Farley1996 };
+
+// One confined track: its length and, when measured, its angle to the c axis.
+struct TrackLength {
+    double length_um = 0;
+    double angle_deg = 0;     // meaningful only when the file has angles
+};
+
+// Confined track lengths of an AFT datum. Either every track has an angle
+// or none has (a file mixing both is refused).
+struct TrackLengths {
+    std::vector<TrackLength> tracks;
+    bool has_angles = false;
+};
+
+// One row of the sample file, checked. Values of columns that do not apply
+// to the row's system are left at their defaults.
+struct Datum {
+    std::string grain;            // label, unique in the file
+    System system = System::AHe;
+    int line = 0;                 // line of the row in the sample file (1-based)
+
+    // He (AHe, ZHe)
+    HeLaw he_law = HeLaw::Rdaam;          // AHe default rdaam, ZHe default zrdaam
+    Geometry geometry = Geometry::Sphere;
+    double radius_um = 0;                 // equivalent-sphere radius, or slab half-width
+    double U_ppm = 0, Th_ppm = 0, Sm_ppm = 0;   // total U, Th, total Sm (ppm by mass)
+    double D0_cm2_s = 0, Ea_kJ_mol = 0;   // Arrhenius law only
+    Stopping stopping = Stopping::Ketcham2011;
+
+    // AFT
+    FtLaw ft_law = FtLaw::Ketcham2007;
+    bool has_rmr0 = false;
+    double rmr0 = 0;                      // in [0, 1)
+    bool has_dpar = false;
+    double dpar_um = 0;
+    bool has_l0 = false;
+    double l0_um = 0;
+    std::string lengths_file;             // as written in the sample file ("" if none)
+    TrackLengths lengths;                 // read from lengths_file (relative to the sample file)
+
+    // Observation: optional for a forward prediction, required for an inversion.
+    bool has_age = false;
+    double age_Ma = 0, age_sd_Ma = 0;     // He ages are raw (not corrected for ejection)
+
+    // The row's cells as written, in the order of the file's header, so that
+    // outputs can repeat the sample's own columns first.
+    std::vector<std::string> cells;
+};
+
+struct Sample {
+    std::string path;                     // the sample file as given
+    std::vector<std::string> header;      // column names as written in the file
+    std::vector<Datum> data;              // in file order
+};
+
+// Reads and checks the sample file at path, and the length file of every AFT
+// row. True with *out filled; false with *message set to one line (no final
+// newline) that names the file, the line and the column of the first fault:
+//     <file>:<line>:<column number>: <column name>: <what is wrong>
+// for example
+//     rock.csv:4:3: radius_um: the radius must be above 0 um, found "0"
+// Faults of the header name line and column the same way; a fault of the
+// file as a whole (missing, unreadable, empty, no data row) names the file
+// alone. *out is untouched on failure.
+bool read_sample(const std::string &path, Sample *out, std::string *message);
+
+// Reads and checks a track-length file: one track per line,
+// "length_um[,c_axis_angle_deg]"; lines starting with '#' and blank lines
+// are skipped; an optional first line may name the columns. Messages as for
+// read_sample.
+bool read_track_lengths(const std::string &path, TrackLengths *out, std::string *message);
+
+// The text of a CSV cell as RFC 4180 writes it: quoted (with doubled quotes)
+// when it holds a comma, a quote or a line break; as it is otherwise.
+std::string csv_quote(const std::string &cell);
+
+}  // namespace models
