@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "anneal/fc_law.h"
 #include "numeric/m_intg.h"
 
 // Arithmetic follows C's promotion rules on purpose: a real meeting a double
@@ -18,14 +19,13 @@ namespace {
 real par_anneal_Green[3] = {13.0f, 0.225f, -5451.0f};
 
 // Fanning-curvilinear law for the c-axis projected length of the reference
-// apatite, t in Ma: g = C0 + C1 (ln t - C2)/(ln(1/T) - C3) and
-// r = 1/(g^(1/alpha) + 1).
-constexpr double FC_C0 = 0.39528;
-constexpr double FC_C1 = 0.01073;
+// apatite (Ketcham et al. 2007), t in Ma: g = C0 + C1 (ln t - C2)/(ln(1/T) - C3)
+// and r = 1/(g^(1/alpha) + 1). C2 is the published -65.12969 (t in seconds)
+// shifted by ln(3.156e13 s/Ma) and rounded; alpha is stored as a real.
 constexpr double FC_MINUS_C2 = 96.2126;
 constexpr double FC_MINUS_C3 = 7.91715;
 constexpr real FC_ALPHA = 0.04672f;
-constexpr double FC_INV_ALPHA = 1.0 / FC_ALPHA;
+constexpr FcConstants FC_LAW = {0.39528, 0.01073, -FC_MINUS_C2, -FC_MINUS_C3, 1.0 / FC_ALPHA};
 
 real rmr0_FC = 0.79f;
 // Largest half-step (Ma) of the equivalent-time integration.
@@ -115,9 +115,7 @@ real green_integral(real t1, real t2)
 // FC reduced length from the equivalent time teq at the start temperature.
 real fc_length(real teq)
 {
-    const real g = static_cast<real>(
-        FC_C0 + FC_C1 * (-FC_MINUS_C2 - std::log(static_cast<double>(teq))) / logt0);
-    return static_cast<real>(1 / (std::pow(static_cast<double>(g), FC_INV_ALPHA) + 1));
+    return fc_length_of_g(FC_LAW, fc_g<real>(FC_LAW, std::log(static_cast<double>(teq)), logt0));
 }
 
 // d teq/dt: time spent at T(t) converted into the time at the start
@@ -320,9 +318,9 @@ real anneal_iso_FC(real T, real t)
 {
     if (t <= 0)
         return 1;
-    const real g = static_cast<real>(FC_C0 - FC_C1 * (std::log(static_cast<double>(t)) + FC_MINUS_C2)
-                                                 / (std::log(static_cast<double>(T)) - FC_MINUS_C3));
-    return static_cast<real>(1 / (std::pow(static_cast<double>(g), FC_INV_ALPHA) + 1));
+    const real g = fc_g<real>(FC_LAW, std::log(static_cast<double>(t)),
+                              std::log(static_cast<double>(T)) + FC_LAW.C3);
+    return fc_length_of_g(FC_LAW, g);
 }
 
 real anneal_rc_FC(real t1, real t2, anneal_tfn ftmp, int *status)
@@ -353,25 +351,13 @@ real anneal_rc_FC(real t1, real t2, anneal_tfn ftmp, int *status)
 
 real anneal_rc_mrlr(real rcmr)
 {
-    const real d = rcmr - rmr0_FC;
-    if (d < 0)
-        return 0;
-    return static_cast<real>(std::pow(static_cast<double>(d / (1 - rmr0_FC)), 1.04 - rmr0_FC));
+    // kappa = 1.04 - rmr0, the exponent of the 2007 law.
+    return fc_mr_to_lr(rcmr, rmr0_FC, 1.04 - rmr0_FC);
 }
 
 real anneal_rr2dens(real rr)
 {
-    // The branch limits are lengths like rr itself, compared in single
-    // precision: a length of exactly 0.7567 takes the linear branch.
-    constexpr real no_track = 0.527f, linear_from = 0.7567f;
-    if (rr < no_track)
-        return 0;
-    real d;
-    if (rr < linear_from)
-        d = static_cast<real>(rr * (rr * 9.205 - 9.157) + 2.269);
-    else
-        d = static_cast<real>(1.6 * rr - 0.6);
-    return clip(d);
+    return fc_length_to_density(rr);
 }
 
 void anneal_fpr_FC(int, real t, real dt, const real *q, const real *qp)
