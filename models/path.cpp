@@ -1,0 +1,273 @@
+#include "path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "io/files.h"
+#include "io/numbers.h"
+#include "models/constants.h"
+
+namespace models {
+
+double Path::at(double t) const
+{
+    if (t <= t_.front())
+        return T_.front();
+    if (t >= t_.back())
+        return T_.back();
+    const std::size_t i = static_cast<std::size_t>(
+        std::upper_bound(t_.begin(), t_.end(), t) - t_.begin());
+    const double f = (t - t_[i - 1]) / (t_[i] - t_[i - 1]);
+    return T_[i - 1] + f * (T_[i] - T_[i - 1]);
+}
+
+namespace {
+
+// Every rule but the one on the last time, with the index of the first
+// point that breaks one.
+PathFault check_points(const std::vector<double> &t, const std::vector<double> &T, std::size_t *at)
+{
+    *at = 0;
+    if (t.size() < 2 || t.size() != T.size())
+        return PathFault::TooFewPoints;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        *at = k;
+        if (!std::isfinite(t[k]) || !std::isfinite(T[k]))
+            return PathFault::NotFinite;
+        if (T[k] <= -kKelvin)
+            return PathFault::BelowAbsoluteZero;
+        if (T[k] > kMaxPathCelsius)
+            return PathFault::TooHot;
+        if (k > 0 && !(t[k] > t[k - 1]))
+            return PathFault::NotIncreasing;
+    }
+    *at = 0;
+    return t.front() < 0 ? PathFault::None : PathFault::StartNotInPast;
+}
+
+}  // namespace
+
+PathFault make_path(std::vector<double> t, std::vector<double> T, Path *out, std::size_t *where)
+{
+    std::size_t at = 0;
+    PathFault fault = check_points(t, T, &at);
+    if (fault == PathFault::None && t.back() != 0) {
+        fault = PathFault::EndNotPresent;
+        at = t.size() - 1;
+    }
+    if (fault != PathFault::None) {
+        if (where)
+            *where = at;
+        return fault;
+    }
+    out->t_ = std::move(t);
+    out->T_ = std::move(T);
+    return PathFault::None;
+}
+
+const char *path_fault_text(PathFault fault)
+{
+    switch (fault) {
+    case PathFault::None:
+        return "no fault";
+    case PathFault::TooFewPoints:
+        return "a history needs at least two points";
+    case PathFault::NotFinite:
+        return "a time or temperature is not a finite number";
+    case PathFault::BelowAbsoluteZero:
+        return "the temperature is at or below absolute zero (-273.15 C)";
+    case PathFault::TooHot:
+        return "the temperature is above 1500 C";
+    case PathFault::NotIncreasing:
+        return "times must increase strictly from one point to the next";
+    case PathFault::StartNotInPast:
+        return "the first time must be in the past (negative, Ma)";
+    case PathFault::EndNotPresent:
+        return "the last time must be the present (0)";
+    }
+    return "unknown fault";
+}
+
+namespace {
+
+// The white-space separated tokens of a text, with the line each starts on.
+struct Token {
+    std::string text;
+    int line;
+};
+
+std::vector<Token> tokens_of(FILE *fp)
+{
+    std::vector<Token> out;
+    int line = 1, c;
+    std::string text;
+    int start = 1;
+    while ((c = std::getc(fp)) != EOF) {
+        if (std::isspace(c) || c == '\0') {
+            if (!text.empty()) {
+                out.push_back({std::move(text), start});
+                text.clear();
+            }
+            if (c == '\n')
+                ++line;
+            continue;
+        }
+        if (text.empty())
+            start = line;
+        // No number is longer than this: a longer token is text, and only
+        // its beginning needs keeping.
+        if (text.size() < 80)
+            text.push_back(static_cast<char>(c));
+    }
+    if (!text.empty())
+        out.push_back({std::move(text), start});
+    return out;
+}
+
+enum class Kind { Number, NonFinite, Text };
+
+Kind kind_of(const std::string &text, double *value)
+{
+    if (parse_double(text.c_str(), value))
+        return Kind::Number;
+    // strtod reads "nan", "inf" and overflowing values as numbers: they are
+    // numbers that cannot be used, not the text that ends the data.
+    char *end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' ? Kind::NonFinite : Kind::Text;
+}
+
+std::string point_message(const std::string &file, int line, std::size_t point, const char *what)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, ":%d: point %zu: ", line, point + 1);
+    return file + buf + what;
+}
+
+}  // namespace
+
+HistoryRead read_history(const std::string &file)
+{
+    HistoryRead r;
+    InFile fp(std::fopen(file.c_str(), "r"));
+    if (!fp) {
+        r.message = file + ": cannot open the history file";
+        return r;
+    }
+    const std::vector<Token> tokens = tokens_of(fp.get());
+    std::vector<double> t, T;
+    std::vector<int> lines;
+    std::size_t k = 0;
+    for (; k < tokens.size(); ++k) {
+        double v;
+        const Kind kind = kind_of(tokens[k].text, &v);
+        if (kind == Kind::NonFinite) {
+            r.message = point_message(file, tokens[k].line, k / 2, "not a finite number: \"")
+                        + tokens[k].text + "\"";
+            return r;
+        }
+        if (kind == Kind::Text)
+            break;
+        (k % 2 == 0 ? t : T).push_back(v);
+        if (k % 2 == 0)
+            lines.push_back(tokens[k].line);
+    }
+    if (t.size() != T.size()) {
+        r.message = point_message(file, lines.back(), t.size() - 1, "a time without its temperature");
+        return r;
+    }
+    // Notes after the data are allowed; numbers after them are data the
+    // user probably meant, so say that they were not read.
+    std::size_t ignored = 0;
+    for (std::size_t j = k; j < tokens.size(); ++j) {
+        double v;
+        if (kind_of(tokens[j].text, &v) != Kind::Text)
+            ++ignored;
+    }
+    if (ignored > 0) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      ":%d: the data end at \"%.40s\"; %zu number%s after it %s ignored",
+                      tokens[k].line, tokens[k].text.c_str(), ignored, ignored > 1 ? "s" : "",
+                      ignored > 1 ? "are" : "is");
+        r.warning = file + buf;
+    }
+    std::size_t where = 0;
+    const PathFault fault = check_points(t, T, &where);
+    if (fault == PathFault::TooFewPoints) {
+        r.message = file + ": " + path_fault_text(fault);
+        return r;
+    }
+    if (fault != PathFault::None) {
+        r.message = point_message(file, lines[where], where, path_fault_text(fault));
+        return r;
+    }
+    // Up to the present: cut at 0 (interpolated there), or extend the last
+    // segment to 0.
+    const std::size_t n = t.size();
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), 0.0) - t.begin());
+    if (i == n) {
+        if (t.back() < 0) {
+            t.push_back(0);
+            T.push_back(T[n - 1] + (T[n - 1] - T[n - 2]) / (t[n - 1] - t[n - 2]) * (0 - t[n - 1]));
+        }
+    } else if (t[i - 1] < 0) {
+        const double T0 = T[i - 1] + (T[i] - T[i - 1]) * (0 - t[i - 1]) / (t[i] - t[i - 1]);
+        t.resize(i);
+        T.resize(i);
+        t.push_back(0);
+        T.push_back(T0);
+    } else {
+        t.resize(i);
+        T.resize(i);
+    }
+    if (make_path(t, T, &r.path, &where) != PathFault::None) {
+        // Only the point made at the present can fail now.
+        r.message = file + ": the history continued to the present (0 Ma) reaches "
+                    + (T.back() > 0 ? "more than 1500 C" : "absolute zero");
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+std::string history_text(const Path &path)
+{
+    std::string out;
+    char buf[64];
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%.10g %.10g\n", path.time()[i], path.temperature()[i]);
+        out += buf;
+    }
+    return out;
+}
+
+void resample(const Path &path, const StepRule &rule, Steps *out)
+{
+    out->age_start.clear();
+    out->age_end.clear();
+    out->dt.clear();
+    out->T_K.clear();
+    const std::vector<double> &t = path.time(), &T = path.temperature();
+    const double longest = rule.max_fraction * path.duration();
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const double span = t[i + 1] - t[i], change = std::fabs(T[i + 1] - T[i]);
+        const double n_dT = std::ceil(change / rule.max_dT_C), n_t = std::ceil(span / longest);
+        const int n = static_cast<int>(std::max({1.0, n_dT, n_t}));
+        for (int k = 0; k < n; ++k) {
+            // Step boundaries from the segment's own ends, so that the last
+            // step of a segment ends exactly on its node.
+            const double ta = t[i] + span * k / n;
+            const double tb = k + 1 == n ? t[i + 1] : t[i] + span * (k + 1) / n;
+            const double Tm = T[i] + (T[i + 1] - T[i]) * (k + 0.5) / n;
+            out->age_start.push_back(-ta);
+            out->age_end.push_back(-tb);
+            out->dt.push_back(tb - ta);
+            out->T_K.push_back(Tm + kKelvin);
+        }
+    }
+}
+
+}  // namespace models

@@ -1,0 +1,92 @@
+// A thermal history (t-T path) and its resampling into solver steps.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace models {
+
+// Why a list of points is not a usable path.
+enum class PathFault {
+    None,
+    TooFewPoints,        // fewer than two points
+    NotFinite,           // a time or temperature is NaN or infinite
+    BelowAbsoluteZero,   // a temperature at or below -273.15 C
+    TooHot,              // a temperature above kMaxPathCelsius
+    NotIncreasing,       // times do not strictly increase
+    StartNotInPast,      // the first time is not negative
+    EndNotPresent,       // the last time is not 0
+};
+
+// Hottest temperature a path may reach, degrees C. Every He and track
+// system of the models is open long before; the bound keeps the annealing
+// laws inside the range where their lines of equal annealing do not meet.
+inline constexpr double kMaxPathCelsius = 1500;
+
+// A piecewise-linear t-T path from its oldest point to the present: times in
+// Ma on the history axis (past negative, the last point at 0), temperatures
+// in degrees C. Immutable once made; made only through make_path, so every
+// Path is valid.
+class Path {
+public:
+    Path() = default;
+    const std::vector<double> &time() const { return t_; }
+    const std::vector<double> &temperature() const { return T_; }
+    std::size_t size() const { return t_.size(); }
+    // Duration from the first point to the present, Myr.
+    double duration() const { return t_.empty() ? 0 : -t_.front(); }
+    // Temperature at time t (Ma, within the path), degrees C.
+    double at(double t) const;
+
+private:
+    friend PathFault make_path(std::vector<double> t, std::vector<double> T, Path *out,
+                               std::size_t *where);
+    std::vector<double> t_, T_;
+};
+
+// Checks the points and makes a path of them. On a fault *out is untouched
+// and *where (when not null) receives the index of the offending point.
+PathFault make_path(std::vector<double> t, std::vector<double> T, Path *out,
+                    std::size_t *where = nullptr);
+
+// English description of a fault, for the tools' messages.
+const char *path_fault_text(PathFault fault);
+
+// A path read from the toolkit's history file: pairs "time temperature"
+// separated by any white space (time in Ma, past negative; degrees C); the
+// data end at the first token that is not a number. A file whose last time
+// is before 0 is extended to 0 along its last segment, as the history tools
+// do; points after 0 are cut at 0 (interpolated there).
+struct HistoryRead {
+    bool ok = false;
+    std::string message;            // on failure: names the file and the point
+    std::string warning;            // numbers found after the end of the data
+    Path path;
+};
+HistoryRead read_history(const std::string &file);
+
+// Writes a path in the history file format ("%.10g %.10g" per line).
+std::string history_text(const Path &path);
+
+// How a path is cut into solver steps. Each segment of the path is divided
+// into equal steps, as many as it takes for no step to change the
+// temperature by more than max_dT_C and to last more than max_fraction of the
+// whole duration.
+struct StepRule {
+    double max_dT_C = 1.0;
+    double max_fraction = 0.01;
+};
+
+// The steps of a path, oldest first. Step n runs from age_start[n] to
+// age_end[n] (Myr before present, age_start > age_end >= 0) at the mean
+// temperature of the path over the step (the midpoint of a linear segment).
+struct Steps {
+    std::vector<double> age_start, age_end, dt, T_K;
+    std::size_t size() const { return dt.size(); }
+};
+
+// Resamples path into *out (whose storage is reused).
+void resample(const Path &path, const StepRule &rule, Steps *out);
+
+}  // namespace models
