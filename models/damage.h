@@ -35,6 +35,32 @@ struct DamageConversion {
     double lowest_r() const;
 };
 
+// The damage density of a cohort as a function of its annealing state s
+// (see AnnealingLaw), tabulated once: the law and the conversion cost two
+// powers, the table a few multiplications. Cubic interpolation on a uniform
+// grid in each interval where the density is smooth (the conversion's
+// branch switch and its cut are nodes, each side taking its own branch's
+// limit); exact evaluation before the table, 0 after it.
+class DamageDensity {
+public:
+    DamageDensity(const AnnealingLaw &law, const DamageConversion &conversion);
+
+    double operator()(double s) const;
+    double exact(double s) const;
+    const DamageConversion &conversion() const { return conversion_; }
+    // The state beyond which the density is 0.
+    double last_state() const { return pieces_.back().end; }
+
+private:
+    struct Piece {
+        double begin, end, inv_h;
+        std::vector<double> coeff;    // four per interval
+    };
+    const AnnealingLaw *law_;
+    DamageConversion conversion_;
+    std::vector<Piece> pieces_;
+};
+
 // When, within its step, a cohort is taken as formed. Tracks and damage form
 // all through a step; taking them as formed at its middle (annealed over
 // half the step in it) makes the sums over cohorts midpoint rules, second
@@ -48,11 +74,11 @@ public:
     // Anneals one cohort per step along steps with law. A cohort whose
     // reduced length falls below drop_r is gone: from then on it counts 0
     // everywhere (drop_r must be no higher than the lowest r any user still
-    // counts). With a damage conversion, dose() gives for every step n and
-    // isotope i the annealed damage sum over the cohorts k <= n of
-    // decay[k][i] * density(r(n, k)), r at the end of step n.
+    // counts). With a damage density (of the same law), dose() gives for
+    // every step n and isotope i the annealed damage sum over the cohorts
+    // k <= n of decay[k][i] * density(r(n, k)), r at the end of step n.
     void run(const Steps &steps, const DecayIncrements &decay, const AnnealingLaw &law,
-             double drop_r, const DamageConversion &damage,
+             double drop_r, const DamageDensity *damage,
              CohortOrigin origin = CohortOrigin::StepMiddle);
 
     const std::vector<std::array<double, kIsotopes>> &dose() const { return dose_; }

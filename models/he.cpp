@@ -7,7 +7,7 @@ namespace models {
 
 HeSolver::HeSolver(Geometry geometry, double radius_um, int cells, double stretch)
     : geometry_(geometry), n_(std::max(cells, 2)), R_(radius_um), face_(n_ + 1), volume_(n_), in_(n_),
-      out_(n_), C_(n_), rhs_(n_), stage_(n_), source_(n_), upper_(n_), lower_(n_), inv_pivot_(n_)
+      out_(n_), C_(n_), rhs_(n_), source_(n_), upper_(n_), lower_(n_), inv_pivot_(n_)
 {
     for (int j = 0; j <= n_; ++j) {
         const double x = static_cast<double>(j) / n_;
@@ -86,48 +86,51 @@ constexpr double kA2 = (1 - kGamma) * (1 - kGamma) / (kGamma * (2 - kGamma));
 
 void HeSolver::advance(double D, double dt)
 {
-    factor(kStage * D * dt);
     // Stage 1, the trapezoidal rule over gamma dt with the He s made in the
     // step, written as (I - k D L)(C_g + C) = 2C + gamma s so that nothing
     // cancels when the grain is hot and k D is huge: C_g = v - C.
-    for (int j = 0; j < n_; ++j)
-        rhs_[j] = 2 * C_[j] + kGamma * source_[j];
-    substitute();
-    for (int j = 0; j < n_; ++j)
-        stage_[j] = rhs_[j] - C_[j];
     // Stage 2, BDF2 through C and C_g to the end of the step:
-    // (I - k D L) C' = a1 C_g - a2 C + (gamma/2) s.
-    for (int j = 0; j < n_; ++j)
-        rhs_[j] = kA1 * stage_[j] - kA2 * C_[j] + kStage * source_[j];
-    substitute();
-    C_.swap(rhs_);
-}
-
-void HeSolver::factor(double k)
-{
-    // Row j of I - k L: -k in_j, 1 + k (in_j + out_j), -k out_j; the last
-    // row loses He through the surface. Thomas algorithm: the pivots and
-    // the multipliers of the upper diagonal, kept for the substitutions.
+    // (I - k D L) C' = a1 C_g - a2 C + (gamma/2) s
+    //               = a1 v - (a1 + a2) C + (gamma/2) s.
+    // The matrix is factored during the first forward sweep.
+    const double k = kStage * D * dt;
     const int last = n_ - 1;
+    double previous = 0, pivot_upper = 0;
     for (int j = 0; j < n_; ++j) {
+        // Row j of I - k L: -k in_j, 1 + k (in_j + out_j), -k out_j; the
+        // last row loses He through the surface.
         double lower = -k * in_[j], diag = 1 + k * (in_[j] + out_[j]);
         if (j == last) {
             lower -= k * surface_inner_;
             diag += k * surface_own_;
         }
+        const double inv = 1 / (diag - lower * pivot_upper);
+        pivot_upper = -k * out_[j] * inv;
         lower_[j] = lower;
-        inv_pivot_[j] = 1 / (j == 0 ? diag : diag - lower * upper_[j - 1]);
-        upper_[j] = -k * out_[j] * inv_pivot_[j];
+        inv_pivot_[j] = inv;
+        upper_[j] = pivot_upper;
+        previous = (2 * C_[j] + kGamma * source_[j] - lower * previous) * inv;
+        rhs_[j] = previous;
     }
+    back_substitute();
+    for (int j = 0; j < n_; ++j)
+        rhs_[j] = kA1 * rhs_[j] - (kA1 + kA2) * C_[j] + kStage * source_[j];
+    previous = 0;
+    for (int j = 0; j < n_; ++j) {
+        previous = (rhs_[j] - lower_[j] * previous) * inv_pivot_[j];
+        rhs_[j] = previous;
+    }
+    back_substitute();
+    C_.swap(rhs_);
 }
 
-void HeSolver::substitute()
+void HeSolver::back_substitute()
 {
-    rhs_[0] *= inv_pivot_[0];
-    for (int j = 1; j < n_; ++j)
-        rhs_[j] = (rhs_[j] - lower_[j] * rhs_[j - 1]) * inv_pivot_[j];
-    for (int j = n_ - 2; j >= 0; --j)
-        rhs_[j] -= upper_[j] * rhs_[j + 1];
+    double next = rhs_[n_ - 1];
+    for (int j = n_ - 2; j >= 0; --j) {
+        next = rhs_[j] - upper_[j] * next;
+        rhs_[j] = next;
+    }
 }
 
 double HeSolver::bulk() const

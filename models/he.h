@@ -62,8 +62,7 @@ public:
 
 private:
     void advance(double D, double dt);
-    void factor(double k);
-    void substitute();
+    void back_substitute();
 
     Geometry geometry_;
     int n_;
@@ -76,7 +75,7 @@ private:
     std::vector<double> in_, out_;
     double surface_own_ = 0, surface_inner_ = 0;
     std::array<std::vector<double>, kIsotopes> production_;   // a_i N_i times the retained fraction
-    std::vector<double> C_, rhs_, stage_, source_;
+    std::vector<double> C_, rhs_, source_;
     std::vector<double> upper_, lower_, inv_pivot_;            // the factored matrix
 };
 

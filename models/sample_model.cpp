@@ -34,7 +34,29 @@ struct SampleModel::FtDatum {
 
 SampleModel::SampleModel() = default;
 SampleModel::~SampleModel() = default;
-SampleModel::SampleModel(const SampleModel &) = default;
+SampleModel::SampleModel(const SampleModel &other)
+    : settings_(other.settings_), kinds_(other.kinds_), slot_(other.slot_), he_(other.he_), ft_(other.ft_),
+      rdaam_(other.rdaam_), zrdaam_(other.zrdaam_), k07_(other.k07_), k99_(other.k99_),
+      k07_drop_(other.k07_drop_), k99_drop_(other.k99_drop_),
+      apatite_damage_(other.apatite_damage_ ? std::make_unique<DamageDensity>(*other.apatite_damage_) : nullptr),
+      zircon_damage_(other.zircon_damage_ ? std::make_unique<DamageDensity>(*other.zircon_damage_) : nullptr)
+{
+}
+
+namespace {
+
+DamageConversion rdaam_conversion()
+{
+    const double rmr0 = kFlowers2009.rmr0;
+    return DamageConversion{DamageConversion::Kind::ApatiteRdaam, rmr0, 1.04 - rmr0, 0};
+}
+
+DamageConversion zrdaam_conversion()
+{
+    return DamageConversion{DamageConversion::Kind::ZirconRdaam, 0, 0, kGuenthner2013Zircon.rmin};
+}
+
+}  // namespace
 
 namespace {
 
@@ -125,30 +147,26 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
         slot_.push_back(he_.size());
         he_.push_back(std::move(g));
     }
+    apatite_damage_.reset();
+    zircon_damage_.reset();
     if (rdaam_) {
-        const double rmr0 = kFlowers2009.rmr0;
-        const DamageConversion apatite{DamageConversion::Kind::ApatiteRdaam, rmr0, 1.04 - rmr0, 0};
-        k07_drop_ = std::min(k07_drop_, apatite.lowest_r());
+        apatite_damage_ = std::make_unique<DamageDensity>(kKetcham2007, rdaam_conversion());
+        k07_drop_ = std::min(k07_drop_, rdaam_conversion().lowest_r());
     }
+    if (zrdaam_)
+        zircon_damage_ = std::make_unique<DamageDensity>(kGuenthner2013, zrdaam_conversion());
     return true;
 }
 
 void SampleModel::anneal_along_steps()
 {
-    const DamageConversion none{};
-    if (k07_) {
-        const double rmr0 = kFlowers2009.rmr0;
-        const DamageConversion apatite{DamageConversion::Kind::ApatiteRdaam, rmr0, 1.04 - rmr0, 0};
-        apatite_.run(steps_, decay_, kKetcham2007, k07_drop_, rdaam_ ? apatite : none,
-                     settings_.cohort_origin);
-    }
-    if (zrdaam_) {
-        const DamageConversion zircon{DamageConversion::Kind::ZirconRdaam, 0, 0,
-                                      kGuenthner2013Zircon.rmin};
-        zircon_.run(steps_, decay_, kGuenthner2013, zircon.lowest_r(), zircon, settings_.cohort_origin);
-    }
+    const CohortOrigin origin = settings_.cohort_origin;
+    if (k07_)
+        apatite_.run(steps_, decay_, kKetcham2007, k07_drop_, apatite_damage_.get(), origin);
+    if (zrdaam_)
+        zircon_.run(steps_, decay_, kGuenthner2013, zrdaam_conversion().lowest_r(), zircon_damage_.get(), origin);
     if (k99_)
-        ketcham1999_.run(steps_, decay_, kKetcham1999, k99_drop_, none, settings_.cohort_origin);
+        ketcham1999_.run(steps_, decay_, kKetcham1999, k99_drop_, nullptr, origin);
     const std::size_t n = steps_.size();
     if (rdaam_) {
         rdaam_steps_.resize(n);

@@ -68,7 +68,7 @@ class SampleModel {
 public:
     SampleModel();
     ~SampleModel();
-    SampleModel(const SampleModel &);
+    SampleModel(const SampleModel &other);
     SampleModel &operator=(const SampleModel &) = delete;
 
     // Prepares every datum of sample. False, with *message naming the datum
@@ -107,6 +107,7 @@ private:
     // What the sample needs annealed along a path.
     bool rdaam_ = false, zrdaam_ = false, k07_ = false, k99_ = false;
     double k07_drop_ = 1, k99_drop_ = 1;
+    std::unique_ptr<DamageDensity> apatite_damage_, zircon_damage_;
 
     // Work of one path.
     Steps steps_;

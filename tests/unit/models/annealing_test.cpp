@@ -118,11 +118,11 @@ TEST(Cohorts, ChronologicalOrder)
     DecayIncrements decay;
     decay_increments(steps, &decay);
     CohortAnnealing c;
-    c.run(steps, decay, kKetcham2007, 0.5, DamageConversion{}, CohortOrigin::StepStart);
+    c.run(steps, decay, kKetcham2007, 0.5, nullptr, CohortOrigin::StepStart);
     EXPECT_NEAR(c.final_r()[0], 0.8179315190, 1e-10);
     EXPECT_NEAR(c.final_r()[1], kKetcham2007.reduced_length(10, K(60)), 1e-13);
     // Formed in the middle of its step, a cohort anneals over half of it.
-    c.run(steps, decay, kKetcham2007, 0.5, DamageConversion{}, CohortOrigin::StepMiddle);
+    c.run(steps, decay, kKetcham2007, 0.5, nullptr, CohortOrigin::StepMiddle);
     EXPECT_NEAR(c.final_r()[1], kKetcham2007.reduced_length(5, K(60)), 1e-13);
 }
 
@@ -169,7 +169,7 @@ TEST(Cohorts, ExampleHAgainstTheReverseRecursion)
     DecayIncrements decay;
     decay_increments(s, &decay);
     CohortAnnealing c;
-    c.run(s, decay, kKetcham2007, 0.01, DamageConversion{}, CohortOrigin::StepStart);
+    c.run(s, decay, kKetcham2007, 0.01, nullptr, CohortOrigin::StepStart);
     double largest = 0;
     for (std::size_t i = 0; i < s.size(); ++i)
         largest = std::max(largest, std::fabs(c.final_r()[i] - reverse[i]));
@@ -188,7 +188,8 @@ TEST(Cohorts, DamageSumsAreTheAnnealedDecays)
     decay_increments(s, &decay);
     const DamageConversion apatite{DamageConversion::Kind::ApatiteRdaam, 0.83, 0.21, 0};
     CohortAnnealing c;
-    c.run(s, decay, kKetcham2007, apatite.lowest_r(), apatite);
+    const DamageDensity density(kKetcham2007, apatite);
+    c.run(s, decay, kKetcham2007, apatite.lowest_r(), &density);
     EXPECT_NEAR(apatite.lowest_r(), 0.8398646294, 1e-10);
     for (std::size_t n : {std::size_t{0}, std::size_t{30}, std::size_t{59}}) {
         double sum = 0;
@@ -200,7 +201,7 @@ TEST(Cohorts, DamageSumsAreTheAnnealedDecays)
             const double rlr = r < 0.83 ? 0 : std::pow((r - 0.83) / 0.17, 0.21);
             sum += decay[k][U238] * track_density(rlr);
         }
-        EXPECT_NEAR(c.dose()[n][U238], sum, 1e-12 * sum) << n;
+        EXPECT_NEAR(c.dose()[n][U238], sum, 1e-9 * sum) << n;   // the density is tabulated to 1e-10
     }
 }
 
@@ -301,4 +302,25 @@ TEST(FissionTrackLengths, ExampleHLogLikelihood)
     EXPECT_NEAR(f.mean(), 14.29238138, 1e-7);
     EXPECT_NEAR(f.sd(), 1.383806453, 1e-8);
     EXPECT_EQ(f.loglik({12.5, 1.0}), -INFINITY);
+}
+
+// The tabulated damage density follows the law and the conversion it is
+// made of, across the whole range of states, both branches and the cut.
+TEST(Cohorts, TabulatedDamageDensityIsTheExactOne)
+{
+    const DamageConversion apatite{DamageConversion::Kind::ApatiteRdaam, 0.83, 0.21, 0};
+    const DamageConversion zircon{DamageConversion::Kind::ZirconRdaam, 0, 0, 0.2};
+    for (auto [law, conversion] : {std::pair{&kKetcham2007, apatite}, std::pair{&kGuenthner2013, zircon}}) {
+        const DamageDensity table(*law, conversion);
+        const double end = table.last_state();
+        double worst = 0;
+        for (int k = 0; k <= 200000; ++k) {
+            // From well before the table (fresh cohorts) to past its end.
+            const double s = end - 1.3 * (end - (law->g_of_r(0.999999) - law->fc.C0) / law->fc.C1) * k / 200000 + 0.01;
+            worst = std::max(worst, std::fabs(table(s) - table.exact(s)));
+        }
+        EXPECT_LT(worst, 1e-10);
+        EXPECT_EQ(table(end + 1e-9), 0);
+        EXPECT_GT(table(end - 1e-6), 0.0);
+    }
 }

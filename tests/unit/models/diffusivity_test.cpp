@@ -52,7 +52,8 @@ TEST(Rdaam, DiffusivityFallsAsDamageGrows)
     decay_increments(steps, &decay);
     const DamageConversion apatite{DamageConversion::Kind::ApatiteRdaam, 0.83, 0.21, 0};
     CohortAnnealing c;
-    c.run(steps, decay, kKetcham2007, apatite.lowest_r(), apatite);
+    const DamageDensity density(kKetcham2007, apatite);
+    c.run(steps, decay, kKetcham2007, apatite.lowest_r(), &density);
     const Parents N = parents_from_ppm(50, 20, 0);
     double previous = INFINITY;
     for (std::size_t k = 0; k < steps.size(); ++k) {
