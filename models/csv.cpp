@@ -25,14 +25,39 @@ std::string system_error(const char *what)
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Escapes what would break a one-line message; with in_quotes, also the
-// quote and the backslash, so that the quoted text reads back unambiguously.
+// Length of the well-formed UTF-8 character at the start of text, or 0.
+std::size_t utf8_length(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || text.size() < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return n;
+}
+
+// Escapes what would break a one-line message or garble a terminal (control
+// characters, bytes that are not UTF-8); with in_quotes, also the quote and
+// the backslash, so that the quoted text reads back unambiguously.
 std::string escaped(std::string_view text, bool in_quotes)
 {
     static const char hex[] = "0123456789abcdef";
     std::string out;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            const std::size_t n = utf8_length(text.substr(i));
+            if (n > 0) {
+                out += text.substr(i, n);
+                i += n - 1;
+                continue;
+            }
+        }
         if (in_quotes && (c == '"' || c == '\\')) {
             out += '\\';
             out += c;
@@ -42,7 +67,7 @@ std::string escaped(std::string_view text, bool in_quotes)
             out += "\\r";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (u < 0x20 || u == 0x7f) {
+        } else if (u < 0x20 || u >= 0x7f) {
             out += "\\x";
             out += hex[u >> 4];
             out += hex[u & 0xf];

@@ -66,10 +66,11 @@ private:
 };
 
 // A cell's text as a message shows it: in double quotes, with quotes,
-// backslashes and control characters escaped (the message stays on one
-// line) and cut after 60 bytes.
+// backslashes, control characters and bytes that are not UTF-8 escaped (the
+// message stays on one line of readable text) and cut after 60 bytes.
 std::string quote_value(std::string_view value);
-// A file name as a message shows it: control characters escaped.
+// A file name as a message shows it: control characters and bytes that are
+// not UTF-8 escaped.
 std::string shown(std::string_view path);
 // ASCII comparison without case.
 bool iequals(std::string_view a, std::string_view b);

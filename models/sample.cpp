@@ -349,7 +349,7 @@ bool read_he(const Row &row, const std::string &kind, Datum *d)
 bool parse_track_lengths(const std::string &path, std::string_view text, TrackLengths *out,
                          std::string *message);
 
-bool read_aft(const Row &row, const std::string &file, std::string *message, Datum *d)
+bool read_aft(const Row &row, const std::filesystem::path &folder, std::string *message, Datum *d)
 {
     if (!row.number(kRmr0, kRmr0Bounds, &d->rmr0, &d->has_rmr0) ||
         !row.number(kDpar, kDparBounds, &d->dpar_um, &d->has_dpar) ||
@@ -361,15 +361,17 @@ bool read_aft(const Row &row, const std::string &file, std::string *message, Dat
     if (!row.filled(kLengthsFile))
         return true;
     d->lengths_file = *row.cell(kLengthsFile);
-    const std::string path = (std::filesystem::path(file).parent_path() / d->lengths_file).string();
+    const std::string path = (folder / d->lengths_file).string();
     std::string text, why;
     if (!csv::load(path, true, &text, &why))
         return row.fail(kLengthsFile, "length file " + quote_value(path) + ": " + why);
     return parse_track_lengths(path, text, &d->lengths, message);
 }
 
-bool read_row(const std::string &file, const csv::Record &r, const Layout &layout,
-              std::unordered_map<std::string, int> *grains, Datum *d, std::string *message)
+// Checks one data row into *d. Length files are looked for in folder.
+bool read_row(const std::string &file, const std::filesystem::path &folder, const csv::Record &r,
+              const Layout &layout, std::unordered_map<std::string, int> *grains, Datum *d,
+              std::string *message)
 {
     if (!read_cell_count(file, r, layout, message))
         return false;
@@ -409,7 +411,7 @@ bool read_row(const std::string &file, const csv::Record &r, const Layout &layou
             return row.fail(c, kind_without(c, d->system, d->he_law) + " leaves this cell empty, found " +
                                    quote_value(*row.cell(c)));
     }
-    ok = d->system == System::AFT ? read_aft(row, file, message, d) : read_he(row, kind, d);
+    ok = d->system == System::AFT ? read_aft(row, folder, message, d) : read_he(row, kind, d);
     if (!ok)
         return false;
     bool has_sd = false;
@@ -498,6 +500,7 @@ bool parse_track_lengths(const std::string &path, std::string_view text, TrackLe
 bool read_sample(const std::string &path, Sample *out, std::string *message)
 {
     const std::string file = csv::shown(path);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::string text, why;
     if (!csv::load(path, false, &text, &why))
         return fail(message, file + ": " + why);
@@ -528,7 +531,7 @@ bool read_sample(const std::string &path, Sample *out, std::string *message)
             continue;
         }
         Datum d;
-        if (!read_row(file, r, layout, &grains, &d, message))
+        if (!read_row(file, folder, r, layout, &grains, &d, message))
             return false;
         sample.data.push_back(std::move(d));
     }

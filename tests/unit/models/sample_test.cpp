@@ -116,6 +116,8 @@ const std::vector<BadCase> kBadSamples = {
      "{S}:2:2: system: every row takes AHe, ZHe or AFT, found \"apatite\""},
     {"a line break in a value stays escaped", "grain,system,rmr0\nA,\"A\nHe\",0.8\n", {},
      "{S}:2:2: system: every row takes AHe, ZHe or AFT, found \"A\\nHe\""},
+    {"UTF-8 shown, other bytes escaped", "grain,system,rmr0\nA,Zürich\x89,0.8\n", {},
+     "{S}:2:2: system: every row takes AHe, ZHe or AFT, found \"Zürich\\x89\""},
     // Keywords of the row's system.
     {"apatite law for a zircon", "grain,system,model,radius_um,U_ppm,Th_ppm\nZ,ZHe,rdaam,50,10,5\n", {},
      "{S}:2:3: model: a ZHe row takes zrdaam or arrhenius, found \"rdaam\""},
@@ -385,6 +387,28 @@ TEST_F(SampleFiles, LengthFilesBesideTheSampleOrAnywhere)
     ASSERT_EQ(t2.tracks.size(), 2u);
     EXPECT_EQ(t2.tracks[0].length_um, 25.0);
     EXPECT_EQ(t2.tracks[1].length_um, 0.5);
+}
+
+TEST_F(SampleFiles, FolderNameWithAControlCharacter)
+{
+    // The length file is found beside the sample by the real name; messages
+    // show the name escaped, on one line.
+    write("tab\there/len.txt", "14.2\n");
+    write("tab\there/bad.txt", "14.2,x\n");
+    const std::string sample = write("tab\there/s.csv", "grain,system,rmr0,lengths_file\nF,AFT,0.8,len.txt\n");
+    Sample s;
+    std::string message;
+    ASSERT_TRUE(read_sample(sample, &s, &message)) << message;
+    ASSERT_EQ(s.data[0].lengths.tracks.size(), 1u);
+    EXPECT_EQ(s.data[0].lengths.tracks[0].length_um, 14.2);
+
+    write("tab\there/s.csv", "grain,system,rmr0,lengths_file\nF,AFT,0.8,bad.txt\n");
+    EXPECT_FALSE(read_sample(sample, &s, &message));
+    EXPECT_EQ(message, expand("{D}/tab\\there/bad.txt:1:2: c_axis_angle_deg: expected a number, found \"x\""));
+    write("tab\there/s.csv", "grain,system,rmr0,lengths_file\nF,AFT,0.8,none.txt\nG,AFT,1\n");
+    EXPECT_FALSE(read_sample(sample, &s, &message));
+    EXPECT_EQ(message, expand("{D}/tab\\there/s.csv:2:4: lengths_file: length file \"{D}/tab\\there/none.txt\": "
+                              "cannot open: No such file or directory"));
 }
 
 TEST_F(SampleFiles, BrokenTrackLengthFiles)
