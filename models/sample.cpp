@@ -293,8 +293,6 @@ public:
         return has || absent(c, who);
     }
 
-    int line() const { return record_.line; }
-
 private:
     const std::string &file_;
     const csv::Record &record_;
