@@ -68,8 +68,9 @@ struct Datum {
     bool has_age = false;
     double age_Ma = 0, age_sd_Ma = 0;     // He ages are raw (not corrected for ejection)
 
-    // The row's cells as written, in the order of the file's header, so that
-    // outputs can repeat the sample's own columns first.
+    // The row's cells as written (a quoted cell without its quotes), in the
+    // order of the file's header, so that outputs can repeat the sample's own
+    // columns first.
     std::vector<std::string> cells;
 };
 
@@ -85,19 +86,36 @@ struct Sample {
 //     <file>:<line>:<column number>: <column name>: <what is wrong>
 // for example
 //     rock.csv:4:3: radius_um: the radius must be above 0 um, found "0"
-// Faults of the header name line and column the same way; a fault of the
-// file as a whole (missing, unreadable, empty, no data row) names the file
-// alone. *out is untouched on failure.
+// The file is named as given; a row's line is the line where the row starts
+// (a quoted cell may span lines). Other shapes of the message:
+//     <file>:<line>:<column number>: <what>    a fault of a header cell (an
+//         unknown, repeated or empty name) or a cell beyond the header's
+//         columns: the cell has no column name to give
+//     <file>:<line>: <column name(s)>: <what>  a column the row needs is
+//         missing from the header, or a rule binds several cells of the row
+//     <file>: <what>                           the file as a whole (missing,
+//         unreadable, above 64 MiB, empty, no data row)
+// Values are quoted as written, with control characters escaped. A fault
+// inside a length file names the length file (as the path opened: relative
+// names are taken from the sample file's folder), its line and column; a
+// length file that cannot be read names the sample's row and its
+// lengths_file cell. Length files must be regular files (not a device or a
+// pipe). *out is untouched on failure.
 bool read_sample(const std::string &path, Sample *out, std::string *message);
 
 // Reads and checks a track-length file: one track per line,
 // "length_um[,c_axis_angle_deg]"; lines starting with '#' and blank lines
-// are skipped; an optional first line may name the columns. Messages as for
-// read_sample.
+// are skipped; an optional first line may name the columns (length_um and
+// c_axis_angle_deg, without case). Either every track has an angle or none
+// has; a file without a track is refused. Messages as for read_sample; *out
+// is untouched on failure.
 bool read_track_lengths(const std::string &path, TrackLengths *out, std::string *message);
 
 // The text of a CSV cell as RFC 4180 writes it: quoted (with doubled quotes)
-// when it holds a comma, a quote or a line break; as it is otherwise.
+// when it holds a comma, a quote or a line break, and also when it starts or
+// ends with a space or a tab (an unquoted cell is trimmed) or starts with '#'
+// (a comment, at the start of a row); as it is otherwise. Any cell so written
+// reads back as it was.
 std::string csv_quote(const std::string &cell);
 
 }  // namespace models
