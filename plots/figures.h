@@ -18,6 +18,10 @@
 
 namespace plots {
 
+// Size of every figure: the PNG in pixels, the SVG in px (the same geometry).
+inline constexpr int figure_width = 900;
+inline constexpr int figure_height = 650;
+
 // A rectangle of t-T space (a constraint box).
 struct TtBox {
     double t_min = 0, t_max = 0;     // Ma, t_min < t_max <= 0

@@ -1,0 +1,238 @@
+#include "canvas.h"
+
+#include <cairo-svg.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "io/files.h"
+
+namespace plots {
+
+namespace {
+
+// cairo hands its encoded output to this callback piece by piece.
+cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned int length)
+{
+    return std::fwrite(data, 1, length, static_cast<FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                              : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void paint_page(cairo_t *cr, const DrawFigure &draw, double width, double height)
+{
+    set_colour(cr, white);
+    cairo_paint(cr);
+    draw(cr, width, height);
+}
+
+// The figure as a PNG; an error message, or empty when every byte was written.
+std::string render_png(const DrawFigure &draw, int width, int height, FILE *out)
+{
+    // No alpha channel: the page is opaque, and an RGB file is smaller.
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return cairo_status_to_string(cairo_surface_status(surface.get()));
+    {
+        Context cr(cairo_create(surface.get()));
+        paint_page(cr.get(), draw, width, height);
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            return cairo_status_to_string(cairo_status(cr.get()));
+    }
+    cairo_surface_flush(surface.get());
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), write_to_file, out);
+    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
+}
+
+std::string render_svg(const DrawFigure &draw, int width, int height, FILE *out)
+{
+    Surface surface(cairo_svg_surface_create_for_stream(write_to_file, out, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return cairo_status_to_string(cairo_surface_status(surface.get()));
+    // px rather than pt, so that the SVG shows at the size of the PNG.
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+    {
+        Context cr(cairo_create(surface.get()));
+        paint_page(cr.get(), draw, width, height);
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            return cairo_status_to_string(cairo_status(cr.get()));
+    }
+    // Finishing writes the document out through the callback.
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status = cairo_surface_status(surface.get());
+    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
+}
+
+bool fail(const std::string &path, const std::string &why, std::string *message)
+{
+    if (message != nullptr)
+        *message = "cannot write " + path + ": " + why;
+    return false;
+}
+
+}  // namespace
+
+bool write_figure(const DrawFigure &draw, int width, int height, const std::string &base, std::string *message)
+{
+    const std::string png_path = base + ".png", svg_path = base + ".svg";
+    AtomicOutFile png, svg;
+    if (!png.open(png_path))
+        return fail(png_path, std::strerror(errno), message);
+    if (!svg.open(svg_path))
+        return fail(svg_path, std::strerror(errno), message);
+    std::string why = render_png(draw, width, height, png.get());
+    if (!why.empty())
+        return fail(png_path, why, message);
+    why = render_svg(draw, width, height, svg.get());
+    if (!why.empty())
+        return fail(svg_path, why, message);
+    // Both drawn: only a full disk or a vanished folder can fail from here.
+    errno = 0;
+    if (!png.commit())
+        return fail(png_path, errno != 0 ? std::strerror(errno) : "write error", message);
+    errno = 0;
+    if (!svg.commit())
+        return fail(svg_path, errno != 0 ? std::strerror(errno) : "write error", message);
+    return true;
+}
+
+bool refuse(const std::string &base, const std::string &why, std::string *message)
+{
+    return fail(base + ".png and " + base + ".svg", why, message);
+}
+
+void set_colour(cairo_t *cr, Rgb c, double alpha)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
+
+namespace {
+
+void select_font(cairo_t *cr, const TextStyle &style)
+{
+    // DejaVu Sans (fonts-dejavu-core) is on every machine the project
+    // installs; fontconfig falls back to another sans-serif face without it.
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           style.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, style.size);
+}
+
+}  // namespace
+
+double text_width(cairo_t *cr, const std::string &text, const TextStyle &style)
+{
+    Saved saved(cr);
+    select_font(cr, style);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    return e.x_advance;
+}
+
+std::string fit_text(cairo_t *cr, const std::string &text, const TextStyle &style, double max_width)
+{
+    if (text_width(cr, text, style) <= max_width)
+        return text;
+    static const std::string ellipsis = "\u2026";
+    // Cut at the start of a UTF-8 character (not at a continuation byte),
+    // one character at a time, until the rest and the ellipsis fit.
+    std::string::size_type n = text.size();
+    while (n > 0) {
+        do
+            --n;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80);
+        const std::string cut = text.substr(0, n) + ellipsis;
+        if (text_width(cr, cut, style) <= max_width)
+            return cut;
+    }
+    return ellipsis;
+}
+
+namespace {
+
+// Where the baseline of text starts, relative to its anchor, and its box.
+struct Placement {
+    double dx, dy;
+    Rect box;
+};
+
+// The font must already be selected.
+Placement place(cairo_t *cr, const std::string &text, double x, double y, HAlign h, VAlign v)
+{
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, text.c_str(), &te);
+    const double w = te.x_advance;
+    const double dx = h == HAlign::left ? 0 : h == HAlign::centre ? -w / 2 : -w;
+    // Vertical placement from the font's ascent and descent rather than the
+    // ink of this text, so that labels in a row share a baseline.
+    const double dy = v == VAlign::top      ? fe.ascent
+                      : v == VAlign::middle ? (fe.ascent - fe.descent) / 2
+                      : v == VAlign::bottom ? -fe.descent
+                                            : 0;
+    return {dx, dy, {x + dx, y + dy - fe.ascent, w, fe.ascent + fe.descent}};
+}
+
+}  // namespace
+
+Rect text_box(cairo_t *cr, const std::string &text, double x, double y, const TextStyle &style, HAlign h,
+              VAlign v)
+{
+    Saved saved(cr);
+    select_font(cr, style);
+    return place(cr, text, x, y, h, v).box;
+}
+
+Rect draw_text(cairo_t *cr, const std::string &text, double x, double y, const TextStyle &style,
+               HAlign h, VAlign v, double angle)
+{
+    Saved saved(cr);
+    select_font(cr, style);
+    const Placement p = place(cr, text, x, y, h, v);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    set_colour(cr, style.colour);
+    cairo_move_to(cr, p.dx, p.dy);
+    cairo_show_text(cr, text.c_str());
+    // show_text leaves a current point, from which the next arc or line_to
+    // would draw a stray line.
+    cairo_new_path(cr);
+    return p.box;
+}
+
+void stroke_path(cairo_t *cr, const Stroke &style)
+{
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, style.dash.empty() ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    if (style.halo > 0) {
+        set_colour(cr, white, 0.85);
+        cairo_set_line_width(cr, style.width + style.halo);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_stroke_preserve(cr);
+    }
+    set_colour(cr, style.colour, style.alpha);
+    cairo_set_line_width(cr, style.width);
+    cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()), 0);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void add_polyline(cairo_t *cr, const std::vector<double> &x, const std::vector<double> &y)
+{
+    bool drawing = false;
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
+            drawing = false;
+            continue;
+        }
+        if (!drawing)
+            cairo_move_to(cr, x[i], y[i]);
+        // From the start of a run, a segment of zero length: a point with no
+        // finite neighbour still shows as a dot under a round cap.
+        cairo_line_to(cr, x[i], y[i]);
+        drawing = true;
+    }
+}
+
+}  // namespace plots

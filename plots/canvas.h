@@ -1,0 +1,126 @@
+// Drawing with cairo: owning handles for its objects, a figure written as PNG
+// and SVG from one drawing routine, text placed by its anchor, and strokes.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "colour.h"
+
+namespace plots {
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
+};
+struct ContextRelease {
+    void operator()(cairo_t *cr) const { cairo_destroy(cr); }
+};
+struct PatternRelease {
+    void operator()(cairo_pattern_t *p) const { cairo_pattern_destroy(p); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using Pattern = std::unique_ptr<cairo_pattern_t, PatternRelease>;
+using Context = std::unique_ptr<cairo_t, ContextRelease>;
+
+// A rectangle in device units (pixels of the PNG, px of the SVG), y down.
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+    constexpr double right() const { return x + w; }
+    constexpr double bottom() const { return y + h; }
+    constexpr bool contains(double px, double py) const { return px >= x && px <= right() && py >= y && py <= bottom(); }
+    constexpr bool overlaps(const Rect &o) const
+    {
+        return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+    }
+};
+
+// Draws a whole figure of the given size on a context whose page is white.
+using DrawFigure = std::function<void(cairo_t *, double width, double height)>;
+
+// Draws the figure twice, into base.png (width x height pixels) and base.svg
+// (the same geometry in px), each file written whole under a temporary name
+// and then renamed. False, with *message naming the file, when either cannot
+// be written.
+bool write_figure(const DrawFigure &draw, int width, int height, const std::string &base, std::string *message);
+
+// cairo_save ... cairo_restore for one scope.
+class Saved {
+public:
+    explicit Saved(cairo_t *cr) : cr_(cr) { cairo_save(cr_); }
+    Saved(const Saved &) = delete;
+    Saved &operator=(const Saved &) = delete;
+    ~Saved() { cairo_restore(cr_); }
+
+private:
+    cairo_t *cr_;
+};
+
+void set_colour(cairo_t *cr, Rgb c, double alpha = 1);
+
+// Sizes of text, in px.
+inline constexpr double title_size = 17;
+inline constexpr double label_size = 15;
+inline constexpr double tick_size = 13;
+inline constexpr double legend_size = 13;
+
+enum class HAlign { left, centre, right };
+enum class VAlign { top, middle, baseline, bottom };
+
+struct TextStyle {
+    explicit TextStyle(double size_px, bool bold_face = false, Rgb text_colour = black)
+        : size(size_px), bold(bold_face), colour(text_colour)
+    {
+    }
+    double size;
+    bool bold;
+    Rgb colour;
+};
+
+// Width of text in px.
+double text_width(cairo_t *cr, const std::string &text, const TextStyle &style);
+
+// text itself when it fits in max_width px, otherwise its longest start that
+// fits followed by an ellipsis (never a split UTF-8 character).
+std::string fit_text(cairo_t *cr, const std::string &text, const TextStyle &style, double max_width);
+
+// The box that text would occupy, unturned, with its anchor at (x, y).
+Rect text_box(cairo_t *cr, const std::string &text, double x, double y, const TextStyle &style, HAlign h,
+              VAlign v);
+
+// Writes text with its anchor point at (x, y); angle in radians turns it
+// counter-clockwise (-pi/2 writes upwards, for a vertical axis). Clears the
+// current path. Returns the box the text occupies (for an unturned text).
+Rect draw_text(cairo_t *cr, const std::string &text, double x, double y, const TextStyle &style,
+               HAlign h, VAlign v, double angle = 0);
+
+// How a line is drawn. A halo is a wider white line laid first, which keeps
+// a dark line readable over the colours of a density.
+struct Stroke {
+    Stroke(Rgb line_colour, double line_width, std::vector<double> dashes = {}, double opacity = 1,
+           double halo_width = 0)
+        : colour(line_colour), width(line_width), dash(std::move(dashes)), alpha(opacity), halo(halo_width)
+    {
+    }
+    Rgb colour;
+    double width;
+    std::vector<double> dash;      // on/off lengths in px; empty for a solid line
+    double alpha;
+    double halo;                   // extra width of the white halo, 0 for none
+};
+
+// Strokes the current path with style (and its halo), then clears it.
+void stroke_path(cairo_t *cr, const Stroke &style);
+
+// A polyline through the points (x[i], y[i]) already in device units, broken
+// where a point is not finite. Adds to the current path.
+void add_polyline(cairo_t *cr, const std::vector<double> &x, const std::vector<double> &y);
+
+// The message of a figure that cannot be drawn from its data.
+bool refuse(const std::string &base, const std::string &why, std::string *message);
+
+}  // namespace plots
