@@ -2,6 +2,7 @@
 // and grain label, and the 1:1 line on which a perfect fit would lie.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "axes.h"
@@ -181,9 +182,24 @@ std::vector<Rect> marks(const Plot &plot, const std::vector<AgePoint> &points)
     return taken;
 }
 
+// Area of the part of r that lies outside the plot or over what is taken.
+double clash(const Rect &r, const Rect &plot, const std::vector<Rect> &taken)
+{
+    auto overlap = [](const Rect &a, const Rect &b) {
+        const double w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
+        const double h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
+        return w > 0 && h > 0 ? w * h : 0.0;
+    };
+    double area = r.w * r.h - overlap(r, plot);
+    for (const Rect &t : taken)
+        area += overlap(r, t);
+    return area;
+}
+
 // Grain labels beside their points, in the first of eight places around the
 // point (the diagonals first, as the error bars take the four sides) that
-// covers no point, no bar and no other label and stays inside the plot.
+// covers no point, no bar and no other label and stays inside the plot; where
+// points crowd and no place is free, in the place that covers least.
 void draw_labels(cairo_t *cr, const Plot &plot, const std::vector<AgePoint> &points)
 {
     const TextStyle style{12};
@@ -204,17 +220,16 @@ void draw_labels(cairo_t *cr, const Plot &plot, const std::vector<AgePoint> &poi
             {x + gap, y, HAlign::left, VAlign::middle},        {x - gap, y, HAlign::right, VAlign::middle},
             {x, y - gap, HAlign::centre, VAlign::bottom},      {x, y + gap, HAlign::centre, VAlign::top},
         };
-        auto free = [&](const Rect &r) {
-            return r.x >= plot.area.x && r.right() <= plot.area.right() && r.y >= plot.area.y &&
-                   r.bottom() <= plot.area.bottom() &&
-                   std::none_of(taken.begin(), taken.end(), [&](const Rect &t) { return t.overlaps(r); });
-        };
-        auto spot = std::find_if(std::begin(spots), std::end(spots), [&](const auto &s) {
-            return free(text_box(cr, text, s.x, s.y, style, s.h, s.v));
-        });
-        if (spot == std::end(spots))
-            spot = std::begin(spots);
-        taken.push_back(draw_text(cr, text, spot->x, spot->y, style, spot->h, spot->v));
+        auto best = std::begin(spots);
+        double least = std::numeric_limits<double>::infinity();
+        for (auto s = std::begin(spots); s != std::end(spots) && least > 0; ++s) {
+            const double c = clash(text_box(cr, text, s->x, s->y, style, s->h, s->v), plot.area, taken);
+            if (c < least) {
+                least = c;
+                best = s;
+            }
+        }
+        taken.push_back(draw_text(cr, text, best->x, best->y, style, best->h, best->v));
     }
 }
 

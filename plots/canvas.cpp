@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "io/files.h"
 
@@ -220,18 +221,21 @@ void stroke_path(cairo_t *cr, const Stroke &style)
 
 void add_polyline(cairo_t *cr, const std::vector<double> &x, const std::vector<double> &y)
 {
-    bool drawing = false;
-    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
-        if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
-            drawing = false;
+    const std::size_t n = std::min(x.size(), y.size());
+    auto finite = [&](std::size_t i) { return i < n && std::isfinite(x[i]) && std::isfinite(y[i]); };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!finite(i))
             continue;
-        }
-        if (!drawing)
+        const bool first = i == 0 || !finite(i - 1);
+        if (first && !finite(i + 1)) {
+            // A point with no finite neighbour: a small ring, so that it shows.
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x[i], y[i], 2, 0, 2 * std::numbers::pi);
+        } else if (first) {
             cairo_move_to(cr, x[i], y[i]);
-        // From the start of a run, a segment of zero length: a point with no
-        // finite neighbour still shows as a dot under a round cap.
-        cairo_line_to(cr, x[i], y[i]);
-        drawing = true;
+        } else {
+            cairo_line_to(cr, x[i], y[i]);
+        }
     }
 }
 

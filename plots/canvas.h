@@ -32,11 +32,6 @@ struct Rect {
     double x = 0, y = 0, w = 0, h = 0;
     constexpr double right() const { return x + w; }
     constexpr double bottom() const { return y + h; }
-    constexpr bool contains(double px, double py) const { return px >= x && px <= right() && py >= y && py <= bottom(); }
-    constexpr bool overlaps(const Rect &o) const
-    {
-        return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
-    }
 };
 
 // Draws a whole figure of the given size on a context whose page is white.
@@ -117,7 +112,8 @@ struct Stroke {
 void stroke_path(cairo_t *cr, const Stroke &style);
 
 // A polyline through the points (x[i], y[i]) already in device units, broken
-// where a point is not finite. Adds to the current path.
+// where a point is not finite; a point alone between breaks becomes a small
+// ring. Adds to the current path.
 void add_polyline(cairo_t *cr, const std::vector<double> &x, const std::vector<double> &y);
 
 // The message of a figure that cannot be drawn from its data.

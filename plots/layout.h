@@ -21,7 +21,7 @@ inline constexpr Rect age_column{age_area.x + age_area.w + 28, age_area.y,
                                  figure_width - 10 - (age_area.x + age_area.w + 28), age_area.h};
 
 // The colour bar of the path density, in the side column below its title.
-inline constexpr Rect colour_bar{side_column.x, side_column.y + 30, 20, 240};
+inline constexpr Rect colour_bar{side_column.x, side_column.y + 38, 20, 240};
 
 // The two panels of the traces: log-likelihood above, k below.
 inline constexpr double trace_gap = 22;

@@ -167,24 +167,29 @@ void draw_length_legend(cairo_t *cr, const LengthFigure &f, const Histogram &h)
         entries.push_back(band_entry("95 % interval", predicted_colour, band_alpha, {white, 0}));
     double y = draw_legend(cr, side_column, entries);
     const TextStyle style{legend_size};
-    if (h.count > 0) {
-        // The mean and standard deviation of the observed lengths, the numbers
-        // a reader compares with the literature.
-        for (const std::string &line : {format("Mean length %.2f \u00b5m", h.mean),
-                                        format("Standard deviation %.2f \u00b5m", h.sd)}) {
-            draw_text(cr, fit_text(cr, line, style, side_column.w), side_column.x, y + 6, style, HAlign::left,
-                      VAlign::top);
-            y += legend_size * 1.5;
-        }
+    // The mean and standard deviation of the observed lengths, the numbers a
+    // reader compares with the literature (a deviation needs two lengths).
+    std::vector<std::string> stats;
+    if (h.count > 0)
+        stats.push_back(format("Mean length %.2f \u00b5m", h.mean));
+    if (h.count > 1)
+        stats.push_back(format("Standard deviation %.2f \u00b5m", h.sd));
+    for (const std::string &line : stats) {
+        draw_text(cr, fit_text(cr, line, style, side_column.w), side_column.x, y + 6, style, HAlign::left,
+                  VAlign::top);
+        y += legend_size * 1.5;
     }
     const auto dropped = std::count_if(f.observed_um.begin(), f.observed_um.end(),
                                        [](double l) { return !usable_length(l); });
     if (dropped > 0) {
         const TextStyle warn{legend_size, false, hex(0x993300)};
-        const std::string note = std::to_string(dropped) + " length" + (dropped == 1 ? "" : "s") +
-                                 " not a number or outside 0\u201340 \u00b5m";
-        draw_text(cr, fit_text(cr, note, warn, side_column.w), side_column.x, y + 6, warn, HAlign::left,
-                  VAlign::top);
+        const std::string note[] = {std::to_string(dropped) + " length" + (dropped == 1 ? "" : "s") + " not shown,",
+                                    "not in 0\u201340 \u00b5m"};
+        for (const std::string &line : note) {
+            draw_text(cr, fit_text(cr, line, warn, side_column.w), side_column.x, y + 6, warn, HAlign::left,
+                      VAlign::top);
+            y += legend_size * 1.5;
+        }
     }
 }
 

@@ -51,6 +51,9 @@ TtPlot make_tt_plot(const PathDensityFigure &f)
 {
     TtPlot p;
     p.t = widen({f.t_min, f.t_max}, {-100, 0}, 1);
+    // A range widened around the present would reach into the future.
+    if (p.t.hi > 0 && !(std::max(f.t_min, f.t_max) > 0))
+        p.t = {p.t.lo - p.t.hi, 0};
     p.T = widen({f.T_min, f.T_max}, {0, 200}, 1);
     const Rect &a = main_area;
     p.plot.area = a;
@@ -243,6 +246,8 @@ bool write_path_density(const PathDensityFigure &fig, const std::string &base, s
             draw_density(cr, fig, p, peak);
         }
         draw_paths(cr, fig, p);
+        if (peak <= 0 && fig.mean.empty() && fig.best.x.empty() && fig.truth.x.empty())
+            draw_note(cr, p.plot.area, "No paths to show");
         draw_axes(cr, p.plot);
         draw_title(cr, fig.title, width);
         draw_colour_scale(cr, peak);

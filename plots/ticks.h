@@ -51,7 +51,7 @@ Ticks nice_ticks(Range r, int max_count, double min_step = 0);
 Range snap_to_ticks(Range r, int max_count, double min_step = 0);
 
 // The label of a tick: as many decimals as the step needs, a true minus
-// sign, and "0" rather than "-0". Values far from 1 use powers of ten.
+// sign, and no sign on zero. Values far from 1 use powers of ten.
 std::string tick_label(double value, double step);
 
 }  // namespace plots

@@ -38,7 +38,8 @@ Panels make_panels(const TraceFigure &f)
         k.add(ch.k);
     }
     const Rect &top = loglik_panel, &bottom = k_panel;
-    const Range x = snap_axis_range(widen(it.get({0, 1}), {0, 1}, 1), top.w, false);
+    // The iterations exactly, from the first sample kept to the last.
+    const Range x = widen(it.get({0, 1}), {0, 1}, 1);
     const Range y_ll = pad(widen(ll.get({0, 1}), {0, 1}, 1), 0.05);
     // k is a whole number: ticks on whole numbers, and half a unit of room
     // above and below so that the extreme values stay clear of the frame.
@@ -46,10 +47,11 @@ Panels make_panels(const TraceFigure &f)
     const Range y_k{k_data.lo - 0.5, k_data.hi + 0.5};
     Panels p;
     p.loglik.area = top;
-    p.loglik.x = make_axis("Iteration", x, top.x, top.right(), false);
+    // Iterations are whole numbers, and so are their ticks.
+    p.loglik.x = make_axis("Iteration", x, top.x, top.right(), false, 1);
     p.loglik.y = make_axis("Log-likelihood", y_ll, top.bottom(), top.y, true);
     p.k.area = bottom;
-    p.k.x = make_axis("Iteration", x, bottom.x, bottom.right(), false);
+    p.k.x = make_axis("Iteration", x, bottom.x, bottom.right(), false, 1);
     p.k.y = make_axis("Free nodes k", y_k, bottom.bottom(), bottom.y, true, 1);
     return p;
 }
