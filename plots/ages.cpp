@@ -295,7 +295,8 @@ bool write_ages(const AgeFigure &fig, const std::string &base, std::string *mess
         draw_title(cr, fig.title, width);
         draw_age_legend(cr, fig.points, markers);
     };
-    return write_figure(draw, figure_width, figure_height, base, message);
+    // Every age figure can be drawn: what is not a number is left out.
+    return write_figure({}, draw, base, message);
 }
 
 }  // namespace plots

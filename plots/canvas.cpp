@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "figures.h"
 #include "io/files.h"
 
 namespace plots {
@@ -74,9 +75,12 @@ bool fail(const std::string &path, const std::string &why, std::string *message)
 
 }  // namespace
 
-bool write_figure(const DrawFigure &draw, int width, int height, const std::string &base, std::string *message)
+bool write_figure(const std::string &fault, const DrawFigure &draw, const std::string &base, std::string *message)
 {
     const std::string png_path = base + ".png", svg_path = base + ".svg";
+    if (!fault.empty())
+        return fail(png_path + " and " + svg_path, fault, message);
+    const int width = figure_width, height = figure_height;
     AtomicOutFile png, svg;
     if (!png.open(png_path))
         return fail(png_path, std::strerror(errno), message);
@@ -98,9 +102,13 @@ bool write_figure(const DrawFigure &draw, int width, int height, const std::stri
     return true;
 }
 
-bool refuse(const std::string &base, const std::string &why, std::string *message)
+std::string mismatch(std::initializer_list<NamedSeries> series, std::size_t n, const char *what)
 {
-    return fail(base + ".png and " + base + ".svg", why, message);
+    for (const NamedSeries &s : series)
+        if (!s.values->empty() && s.values->size() != n)
+            return std::string("the ") + s.name + " has " + std::to_string(s.values->size()) + " values for " +
+                   std::to_string(n) + " " + what;
+    return {};
 }
 
 void set_colour(cairo_t *cr, Rgb c, double alpha)

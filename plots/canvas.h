@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,11 +38,22 @@ struct Rect {
 // Draws a whole figure of the given size on a context whose page is white.
 using DrawFigure = std::function<void(cairo_t *, double width, double height)>;
 
-// Draws the figure twice, into base.png (width x height pixels) and base.svg
-// (the same geometry in px), each file written whole under a temporary name
-// and then renamed. False, with *message naming the file, when either cannot
-// be written.
-bool write_figure(const DrawFigure &draw, int width, int height, const std::string &base, std::string *message);
+// Draws the figure twice, into base.png (figure_width x figure_height
+// pixels) and base.svg (the same geometry in px), each file written whole
+// under a temporary name and then renamed. False, with *message naming the
+// file, when either cannot be written, or when fault (why the data cannot
+// be drawn) is not empty: then nothing is written.
+bool write_figure(const std::string &fault, const DrawFigure &draw, const std::string &base, std::string *message);
+
+// A series of values that must match another in length, and its name.
+struct NamedSeries {
+    const std::vector<double> *values;
+    const char *name;
+};
+
+// The fault of the first series that is neither empty nor of length n, as
+// "the <name> has <size> values for <n> <what>"; empty when all agree.
+std::string mismatch(std::initializer_list<NamedSeries> series, std::size_t n, const char *what);
 
 // cairo_save ... cairo_restore for one scope.
 class Saved {
@@ -115,8 +127,5 @@ void stroke_path(cairo_t *cr, const Stroke &style);
 // where a point is not finite; a point alone between breaks becomes a small
 // ring. Adds to the current path.
 void add_polyline(cairo_t *cr, const std::vector<double> &x, const std::vector<double> &y);
-
-// The message of a figure that cannot be drawn from its data.
-bool refuse(const std::string &base, const std::string &why, std::string *message);
 
 }  // namespace plots

@@ -20,13 +20,8 @@ constexpr double band_alpha = 0.25;
 
 std::string check(const LengthFigure &f)
 {
-    const std::pair<const std::vector<double> *, const char *> series[] = {
-        {&f.density, "predicted density"}, {&f.lo95, "lower 95 % bound"}, {&f.hi95, "upper 95 % bound"}};
-    for (const auto &[values, name] : series)
-        if (!values->empty() && values->size() != f.grid_um.size())
-            return std::string("the ") + name + " has " + std::to_string(values->size()) + " values for " +
-                   std::to_string(f.grid_um.size()) + " lengths";
-    return {};
+    return mismatch({{&f.density, "predicted density"}, {&f.lo95, "lower 95 % bound"}, {&f.hi95, "upper 95 % bound"}},
+                    f.grid_um.size(), "lengths");
 }
 
 // Fission tracks are at most about 20 um long; a length outside [0, 40) um
@@ -197,9 +192,6 @@ void draw_length_legend(cairo_t *cr, const LengthFigure &f, const Histogram &h)
 
 bool write_lengths(const LengthFigure &fig, const std::string &base, std::string *message)
 {
-    const std::string why = check(fig);
-    if (!why.empty())
-        return refuse(base, why, message);
     auto draw = [&fig](cairo_t *cr, double width, double) {
         const Histogram h = histogram(fig.observed_um);
         const Plot plot = make_length_plot(fig, h);
@@ -216,7 +208,7 @@ bool write_lengths(const LengthFigure &fig, const std::string &base, std::string
         draw_title(cr, fig.title, width);
         draw_length_legend(cr, fig, h);
     };
-    return write_figure(draw, figure_width, figure_height, base, message);
+    return write_figure(check(fig), draw, base, message);
 }
 
 }  // namespace plots

@@ -28,15 +28,10 @@ std::string check(const PathDensityFigure &f)
     if (f.density.size() != cells)
         return "the density has " + std::to_string(f.density.size()) + " values for a grid of " +
                std::to_string(f.n_time) + " times by " + std::to_string(f.n_temp) + " temperatures";
-    const std::pair<const std::vector<double> *, const char *> series[] = {
-        {&f.mean, "mean path"}, {&f.lo95, "lower 95 % bound"}, {&f.hi95, "upper 95 % bound"}};
-    for (const auto &[values, name] : series)
-        if (!values->empty() && values->size() != f.time.size())
-            return std::string("the ") + name + " has " + std::to_string(values->size()) + " values for " +
-                   std::to_string(f.time.size()) + " times";
     if (f.best.x.size() != f.best.y.size() || f.truth.x.size() != f.truth.y.size())
         return "a path has times and temperatures of different lengths";
-    return {};
+    return mismatch({{&f.mean, "mean path"}, {&f.lo95, "lower 95 % bound"}, {&f.hi95, "upper 95 % bound"}},
+                    f.time.size(), "times");
 }
 
 // The t-T plot: x is the age (-t), drawn from the oldest on the left.
@@ -234,9 +229,6 @@ void draw_legend_of(cairo_t *cr, const PathDensityFigure &f)
 
 bool write_path_density(const PathDensityFigure &fig, const std::string &base, std::string *message)
 {
-    const std::string why = check(fig);
-    if (!why.empty())
-        return refuse(base, why, message);
     auto draw = [&fig](cairo_t *cr, double width, double) {
         const TtPlot p = make_tt_plot(fig);
         const double peak = peak_density(fig.density);
@@ -253,7 +245,7 @@ bool write_path_density(const PathDensityFigure &fig, const std::string &base, s
         draw_colour_scale(cr, peak);
         draw_legend_of(cr, fig);
     };
-    return write_figure(draw, figure_width, figure_height, base, message);
+    return write_figure(check(fig), draw, base, message);
 }
 
 }  // namespace plots

@@ -136,9 +136,6 @@ void draw_traces(cairo_t *cr, const Plot &plot, const TraceFigure &f, bool k)
 
 bool write_traces(const TraceFigure &fig, const std::string &base, std::string *message)
 {
-    const std::string why = check(fig);
-    if (!why.empty())
-        return refuse(base, why, message);
     auto draw = [&fig](cairo_t *cr, double width, double) {
         const Panels p = make_panels(fig);
         std::vector<LegendEntry> entries;
@@ -158,7 +155,7 @@ bool write_traces(const TraceFigure &fig, const std::string &base, std::string *
         draw_title(cr, fig.title, width);
         draw_legend(cr, side_column, entries);
     };
-    return write_figure(draw, figure_width, figure_height, base, message);
+    return write_figure(check(fig), draw, base, message);
 }
 
 }  // namespace plots
