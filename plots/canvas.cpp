@@ -1,11 +1,15 @@
 #include "canvas.h"
 
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <numbers>
 
 #include "figures.h"
@@ -47,9 +51,17 @@ std::string render_png(const DrawFigure &draw, int width, int height, FILE *out)
     return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
 }
 
+cairo_status_t append_to_string(void *closure, const unsigned char *data, unsigned int length)
+{
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 std::string render_svg(const DrawFigure &draw, int width, int height, FILE *out)
 {
-    Surface surface(cairo_svg_surface_create_for_stream(write_to_file, out, width, height));
+    // Kept in memory until finished, so that its names can be made stable.
+    std::string svg;
+    Surface surface(cairo_svg_surface_create_for_stream(append_to_string, &svg, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return cairo_status_to_string(cairo_surface_status(surface.get()));
     // px rather than pt, so that the SVG shows at the size of the PNG.
@@ -63,8 +75,31 @@ std::string render_svg(const DrawFigure &draw, int width, int height, FILE *out)
     // Finishing writes the document out through the callback.
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());
-    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
+    if (status != CAIRO_STATUS_SUCCESS)
+        return cairo_status_to_string(status);
+    svg = stable_svg_names(svg);
+    return std::fwrite(svg.data(), 1, svg.size(), out) == svg.size() ? std::string() : std::strerror(errno);
 }
+
+// Built with AddressSanitizer, a program's leak check at exit would report the
+// font caches that cairo and fontconfig keep for the life of the process;
+// they are released at exit, once text has been set. Elsewhere the process's
+// end returns them, and other users of fontconfig in the process (a Qt front
+// end) keep theirs.
+#if defined(__SANITIZE_ADDRESS__)
+void release_font_caches()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+void release_font_caches_at_exit()
+{
+    static const bool registered = std::atexit(release_font_caches) == 0;
+    (void)registered;
+}
+#else
+void release_font_caches_at_exit() {}
+#endif
 
 bool fail(const std::string &path, const std::string &why, std::string *message)
 {
@@ -74,6 +109,42 @@ bool fail(const std::string &path, const std::string &why, std::string *message)
 }
 
 }  // namespace
+
+std::string stable_svg_names(const std::string &svg)
+{
+    std::string out;
+    out.reserve(svg.size());
+    std::map<std::string, std::string> renamed;
+    std::map<std::string, int> count;    // names given so far, by kind
+    std::size_t i = 0;
+    while (i < svg.size()) {
+        // A name follows id=" or a reference #.
+        const bool name_may_start = i > 0 && (svg[i - 1] == '"' || svg[i - 1] == '#');
+        std::size_t end = i;
+        std::string kind;
+        for (const std::string k : {"surface", "image"}) {
+            if (!name_may_start || svg.compare(i, k.size(), k) != 0)
+                continue;
+            end = i + k.size();
+            while (end < svg.size() && std::isdigit(static_cast<unsigned char>(svg[end])))
+                ++end;
+            if (end > i + k.size()) {
+                kind = k;
+                break;
+            }
+        }
+        if (kind.empty()) {
+            out += svg[i++];
+            continue;
+        }
+        const auto [it, fresh] = renamed.try_emplace(svg.substr(i, end - i));
+        if (fresh)
+            it->second = kind + std::to_string(++count[kind]);
+        out += it->second;
+        i = end;
+    }
+    return out;
+}
 
 bool write_figure(const std::string &fault, const DrawFigure &draw, const std::string &base, std::string *message)
 {
@@ -120,6 +191,7 @@ namespace {
 
 void select_font(cairo_t *cr, const TextStyle &style)
 {
+    release_font_caches_at_exit();
     // DejaVu Sans (fonts-dejavu-core) is on every machine the project
     // installs; fontconfig falls back to another sans-serif face without it.
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,

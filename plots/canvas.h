@@ -45,6 +45,12 @@ using DrawFigure = std::function<void(cairo_t *, double width, double height)>;
 // be drawn) is not empty: then nothing is written.
 bool write_figure(const std::string &fault, const DrawFigure &draw, const std::string &base, std::string *message);
 
+// svg with the names that cairo gives the elements of a surface (the page,
+// an embedded image: "surface124", "image130") renumbered from 1 in the
+// order they appear. cairo counts every surface the process has created, so
+// without this the same figure drawn twice in one process would differ.
+std::string stable_svg_names(const std::string &svg);
+
 // A series of values that must match another in length, and its name.
 struct NamedSeries {
     const std::vector<double> *values;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "plots/canvas.h"
 #include "plots/figures.h"
 #include "support.h"
 #include "synthetic.h"
@@ -139,4 +140,28 @@ TEST(FigureFiles, InconsistentDataRefused)
         EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     }
     EXPECT_EQ(dir.entries(), 0);
+}
+
+// The same data give the same bytes, whatever else the process drew before.
+TEST(FigureFiles, SameFigureSameBytes)
+{
+    ScratchDir dir;
+    std::string message;
+    const plots::PathDensityFigure f = synthetic::path_density();
+    ASSERT_TRUE(plots::write_path_density(f, dir.path() + "/first", &message)) << message;
+    ASSERT_TRUE(plots::write_ages(synthetic::ages(), dir.path() + "/between", &message)) << message;
+    ASSERT_TRUE(plots::write_path_density(f, dir.path() + "/second", &message)) << message;
+    EXPECT_EQ(read_file(dir.path() + "/first.png"), read_file(dir.path() + "/second.png"));
+    EXPECT_EQ(read_file(dir.path() + "/first.svg"), read_file(dir.path() + "/second.svg"));
+}
+
+TEST(FigureFiles, SurfaceNamesRenumberedInOrder)
+{
+    const std::string svg = "<g id=\"surface124\"><image id=\"image130\"/><use xlink:href=\"#image130\"/>"
+                            "<image id=\"image97\"/><use xlink:href=\"#image97\"/><path id=\"glyph0-1\"/>"
+                            "<text>surface3 image5</text></g>";
+    EXPECT_EQ(plots::stable_svg_names(svg),
+              "<g id=\"surface1\"><image id=\"image1\"/><use xlink:href=\"#image1\"/>"
+              "<image id=\"image2\"/><use xlink:href=\"#image2\"/><path id=\"glyph0-1\"/>"
+              "<text>surface3 image5</text></g>");
 }
