@@ -248,10 +248,7 @@ Placement place(cairo_t *cr, const std::string &text, double x, double y, HAlign
     const double dx = h == HAlign::left ? 0 : h == HAlign::centre ? -w / 2 : -w;
     // Vertical placement from the font's ascent and descent rather than the
     // ink of this text, so that labels in a row share a baseline.
-    const double dy = v == VAlign::top      ? fe.ascent
-                      : v == VAlign::middle ? (fe.ascent - fe.descent) / 2
-                      : v == VAlign::bottom ? -fe.descent
-                                            : 0;
+    const double dy = v == VAlign::top ? fe.ascent : v == VAlign::middle ? (fe.ascent - fe.descent) / 2 : -fe.descent;
     return {dx, dy, {x + dx, y + dy - fe.ascent, w, fe.ascent + fe.descent}};
 }
 

@@ -82,7 +82,7 @@ inline constexpr double tick_size = 13;
 inline constexpr double legend_size = 13;
 
 enum class HAlign { left, centre, right };
-enum class VAlign { top, middle, baseline, bottom };
+enum class VAlign { top, middle, bottom };
 
 struct TextStyle {
     explicit TextStyle(double size_px, bool bold_face = false, Rgb text_colour = black)
