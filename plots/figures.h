@@ -18,6 +18,10 @@
 
 namespace plots {
 
+// Size of every figure: the PNG in pixels, the SVG in px (the same geometry).
+inline constexpr int figure_width = 900;
+inline constexpr int figure_height = 650;
+
 // A rectangle of t-T space (a constraint box).
 struct TtBox {
     double t_min = 0, t_max = 0;     // Ma, t_min < t_max <= 0
@@ -39,7 +43,10 @@ struct PathDensityFigure {
     // t_min + (i_time + 0.5) (t_max - t_min)/n_time and likewise in T. Each
     // column is the probability that a path lies in that cell at that time
     // (a column sums to 1, or to 0 where no path passes). Drawn with a
-    // colour scale and its legend.
+    // colour scale by the square root of the probability (paths converge on
+    // today's surface temperature, and on a linear scale the spread of
+    // earlier times would fade) and its labelled colour bar; cells that no
+    // path crosses stay white.
     int n_time = 0, n_temp = 0;
     std::vector<double> density;
     // Posterior mean path and the 95 % band, at common times.

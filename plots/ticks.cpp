@@ -1,0 +1,148 @@
+#include "ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace plots {
+
+void RangeFinder::add(double v)
+{
+    if (!std::isfinite(v))
+        return;
+    if (empty()) {
+        lo_ = hi_ = v;
+    } else {
+        lo_ = std::min(lo_, v);
+        hi_ = std::max(hi_, v);
+    }
+}
+
+void RangeFinder::add(const std::vector<double> &values)
+{
+    for (double v : values)
+        add(v);
+}
+
+Range RangeFinder::get(Range fallback) const
+{
+    return empty() ? fallback : Range{lo_, hi_};
+}
+
+Range widen(Range r, Range fallback, double min_half_width)
+{
+    if (!std::isfinite(r.lo) || !std::isfinite(r.hi))
+        r = fallback;
+    if (r.lo > r.hi)
+        std::swap(r.lo, r.hi);
+    // A width that is zero, or lost in the rounding of the values themselves,
+    // cannot be divided into ticks.
+    const double scale = std::max(std::fabs(r.lo), std::fabs(r.hi));
+    if (r.width() <= 1e-9 * scale || r.width() == 0) {
+        const double mid = r.lo + r.width() / 2;
+        const double half = std::max(0.1 * std::fabs(mid), min_half_width);
+        r = {mid - half, mid + half};
+    }
+    return r;
+}
+
+Range pad(Range r, double fraction)
+{
+    const double d = fraction * r.width();
+    return {r.lo - d, r.hi + d};
+}
+
+namespace {
+
+// A tick step m 10^e with m in {1, 2, 5}. Multiples are formed as i m / 10^-e
+// for negative e, so that 3 steps of 0.2 are 0.6 and not 0.6000000000000001.
+struct Step {
+    int m = 1, e = 0;
+    double value() const { return e >= 0 ? m * std::pow(10.0, e) : m / std::pow(10.0, -e); }
+    double multiple(std::int64_t i) const
+    {
+        return e >= 0 ? static_cast<double>(i) * m * std::pow(10.0, e)
+                      : static_cast<double>(i) * m / std::pow(10.0, -e);
+    }
+    Step next() const { return m == 1 ? Step{2, e} : m == 2 ? Step{5, e} : Step{1, e + 1}; }
+};
+
+// Index of the first and last multiples of step inside r, allowing for the
+// rounding of r's ends.
+std::int64_t first_index(Range r, double step) { return static_cast<std::int64_t>(std::ceil(r.lo / step - 1e-9)); }
+std::int64_t last_index(Range r, double step) { return static_cast<std::int64_t>(std::floor(r.hi / step + 1e-9)); }
+
+// The smallest step (not below min_step) that puts at most max_count ticks in
+// r, or in r grown to multiples of the step when snapped.
+Step choose_step(Range r, int max_count, double min_step, bool snapped)
+{
+    max_count = std::max(max_count, 2);
+    // One decade below width / max_count: every smaller step gives more
+    // than max_count ticks.
+    Step s{1, static_cast<int>(std::floor(std::log10(r.width() / max_count))) - 1};
+    for (;; s = s.next()) {
+        const double step = s.value();
+        if (step < min_step * (1 - 1e-12))
+            continue;
+        std::int64_t first, last;
+        if (snapped) {
+            first = static_cast<std::int64_t>(std::floor(r.lo / step + 1e-9));
+            last = static_cast<std::int64_t>(std::ceil(r.hi / step - 1e-9));
+        } else {
+            first = first_index(r, step);
+            last = last_index(r, step);
+        }
+        if (last - first + 1 <= max_count)
+            return s;
+    }
+}
+
+bool usable(Range r)
+{
+    return std::isfinite(r.lo) && std::isfinite(r.hi) && r.lo < r.hi &&
+           std::isfinite(r.width()) && std::isnormal(r.width());
+}
+
+}  // namespace
+
+Ticks nice_ticks(Range r, int max_count, double min_step)
+{
+    if (!usable(r))
+        return {};
+    const Step s = choose_step(r, max_count, min_step, false);
+    Ticks t;
+    t.step = s.value();
+    for (std::int64_t i = first_index(r, t.step); i <= last_index(r, t.step); ++i)
+        t.values.push_back(s.multiple(i));
+    return t;
+}
+
+Range snap_to_ticks(Range r, int max_count, double min_step)
+{
+    if (!usable(r))
+        return r;
+    const Step s = choose_step(r, max_count, min_step, true);
+    const double step = s.value();
+    return {s.multiple(static_cast<std::int64_t>(std::floor(r.lo / step + 1e-9))),
+            s.multiple(static_cast<std::int64_t>(std::ceil(r.hi / step - 1e-9)))};
+}
+
+std::string tick_label(double value, double step)
+{
+    // A multiple of the step that is zero up to rounding is written 0.
+    if (std::fabs(value) < 1e-9 * std::fabs(step))
+        value = 0;
+    char buf[64];
+    const double mag = std::fabs(value);
+    if (step > 0 && step >= 1e-6 && mag < 1e9) {
+        const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, mag);
+    } else {
+        std::snprintf(buf, sizeof buf, "%g", mag);
+    }
+    // U+2212 MINUS SIGN: a hyphen is too short to read as a minus beside digits.
+    return (value < 0 ? std::string("\u2212") : std::string()) + buf;
+}
+
+}  // namespace plots
