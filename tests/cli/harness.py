@@ -38,7 +38,8 @@ import traceback
 
 
 class Result:
-    def __init__(self, proc, folder):
+    def __init__(self, proc, folder, exe):
+        self.exe = exe          # the program, for checks that run it again
         self.status = proc.returncode
         self.stdout = proc.stdout.decode("latin-1")
         self.stderr = proc.stderr.decode("latin-1")
@@ -94,7 +95,7 @@ def run_case(case, bindir):
                                   capture_output=True, timeout=case.get("timeout", 60))
         except subprocess.TimeoutExpired:
             return [f"timed out after {case.get('timeout', 60)} s"]
-        r = Result(proc, folder)
+        r = Result(proc, folder, exe)
 
         want_status = case.get("status", 0)
         if r.status != want_status:

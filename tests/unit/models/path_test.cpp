@@ -1,0 +1,107 @@
+// Paths: the checks that make one, the history file reader, and how a path
+// is cut into steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "models/constants.h"
+#include "models/path.h"
+
+using namespace models;
+
+TEST(Path, ChecksItsPoints)
+{
+    struct Case {
+        std::vector<double> t, T;
+        PathFault fault;
+        std::size_t where;
+    } cases[] = {
+        {{-10, 0}, {50, 10}, PathFault::None, 0},
+        {{0}, {10}, PathFault::TooFewPoints, 0},
+        {{-10, -5, 0}, {50, NAN, 10}, PathFault::NotFinite, 1},
+        {{-10, 0}, {-273.15, 10}, PathFault::BelowAbsoluteZero, 0},
+        {{-10, 0}, {1500.5, 10}, PathFault::TooHot, 0},
+        {{-10, -10, 0}, {50, 40, 10}, PathFault::NotIncreasing, 1},
+        {{0, 5}, {50, 10}, PathFault::StartNotInPast, 0},
+        {{-10, -1}, {50, 10}, PathFault::EndNotPresent, 1},
+    };
+    for (const Case &c : cases) {
+        Path p;
+        std::size_t where = 99;
+        EXPECT_EQ(make_path(c.t, c.T, &p, &where), c.fault) << path_fault_text(c.fault);
+        if (c.fault == PathFault::None) {
+            EXPECT_EQ(p.size(), 2u);
+            EXPECT_EQ(p.duration(), 10);
+            EXPECT_DOUBLE_EQ(p.at(-5), 30);
+        } else {
+            EXPECT_EQ(where, c.where) << path_fault_text(c.fault);
+            EXPECT_EQ(p.size(), 0u) << "untouched";
+        }
+    }
+}
+
+namespace {
+HistoryRead read_text(const std::string &text)
+{
+    const std::string name = testing::TempDir() + "path_test.hst";
+    std::ofstream(name) << text;
+    HistoryRead r = read_history(name);
+    std::remove(name.c_str());
+    return r;
+}
+}  // namespace
+
+TEST(Path, HistoryFileReachesThePresent)
+{
+    // Several pairs on a line, a file ending before 0 extended along its
+    // last segment, one ending after 0 cut at 0.
+    HistoryRead r = read_text("-100 120 -50 70\n-20 40\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.path.time(), (std::vector<double>{-100, -50, -20, 0}));
+    EXPECT_DOUBLE_EQ(r.path.temperature().back(), 40 - 30.0 / 30 * 20);
+    r = read_text("-100 120\n-10 30\n10 10\n30 0\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.path.time(), (std::vector<double>{-100, -10, 0}));
+    EXPECT_DOUBLE_EQ(r.path.temperature().back(), 20);
+    EXPECT_TRUE(r.warning.empty());
+    // Notes after the data are fine; numbers after notes are reported.
+    r = read_text("-10 50\n0 10\nend of data 5 6\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_NE(r.warning.find(":3: the data end at \"end\"; 2 numbers after it are ignored"), std::string::npos)
+        << r.warning;
+    // A segment extended to the present below absolute zero.
+    r = read_text("-100 -200\n-50 -270\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("reaches absolute zero"), std::string::npos) << r.message;
+    r = read_text("-10 50\n0\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(":2: point 2: a time without its temperature"), std::string::npos) << r.message;
+}
+
+// Each segment is cut into equal steps, as many as it takes for a step to
+// change the temperature by at most max_dT_C and to last at most
+// max_fraction of the whole path; steps end exactly on the nodes.
+TEST(Path, StepsFollowTheRule)
+{
+    Path p;
+    ASSERT_EQ(make_path({-100, -60, -59, 0}, {120, 110, 20, 20}, &p), PathFault::None);
+    Steps s;
+    resample(p, StepRule{1.0, 0.01}, &s);
+    // 40 Myr and 10 C: 40 steps; 1 Myr and 90 C: 90 steps; 59 Myr at 20 C: 59 steps.
+    ASSERT_EQ(s.size(), 40u + 90u + 59u);
+    double total = 0;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        total += s.dt[k];
+        EXPECT_NEAR(s.age_start[k] - s.age_end[k], s.dt[k], 1e-12);
+        if (k > 0) {
+            EXPECT_EQ(s.age_start[k], s.age_end[k - 1]);
+        }
+    }
+    EXPECT_NEAR(total, 100, 1e-10);
+    EXPECT_EQ(s.age_end[39], 60);
+    EXPECT_EQ(s.age_end.back(), 0);
+    // The mean temperature of the first step of the quench: midpoint of 110 -> 109.
+    EXPECT_NEAR(s.T_K[40], 109.5 + kKelvin, 1e-9);
+}
