@@ -2,56 +2,96 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace models {
 
-HeSolver::HeSolver(Geometry geometry, double radius_um, int cells, double stretch)
-    : geometry_(geometry), n_(std::max(cells, 2)), R_(radius_um), face_(n_ + 1), volume_(n_), in_(n_),
-      out_(n_), C_(n_), rhs_(n_), source_(n_), upper_(n_), lower_(n_), inv_pivot_(n_)
+HeSolver::HeSolver(int cells, double stretch) : n_(std::max(cells, 2)), stretch_(stretch)
 {
+}
+
+HeSolver::HeSolver(Geometry geometry, double radius_um, int cells, double stretch) : HeSolver(cells, stretch)
+{
+    add_grain(geometry, radius_um);
+}
+
+int HeSolver::add_grain(Geometry geometry, double radius_um)
+{
+    Grain g{geometry, radius_um, std::vector<double>(n_ + 1), std::vector<double>(n_), std::vector<double>(n_),
+            std::vector<double>(n_), 0, 0, {}};
+    for (auto &p : g.production)
+        p.assign(n_, 0.0);
+    const double R = radius_um;
     for (int j = 0; j <= n_; ++j) {
         const double x = static_cast<double>(j) / n_;
-        face_[j] = stretch > 0 ? R_ * std::tanh(stretch * x) / std::tanh(stretch) : R_ * x;
+        g.face[j] = stretch_ > 0 ? R * std::tanh(stretch_ * x) / std::tanh(stretch_) : R * x;
     }
-    face_[n_] = R_;
+    g.face[n_] = R;
     const bool sphere = geometry == Geometry::Sphere;
     auto area = [&](double r) { return sphere ? r * r : 1.0; };
     std::vector<double> centre(n_), cell_volume(n_);
     for (int j = 0; j < n_; ++j) {
-        const double a = face_[j], b = face_[j + 1];
+        const double a = g.face[j], b = g.face[j + 1];
         centre[j] = (a + b) / 2;
         cell_volume[j] = sphere ? (b * b * b - a * a * a) / 3 : b - a;
-        volume_[j] = cell_volume[j] / (sphere ? R_ * R_ * R_ / 3 : R_);
+        g.volume[j] = cell_volume[j] / (sphere ? R * R * R / 3 : R);
     }
     // Nothing crosses the centre: the face there has no area (sphere) or
     // the profile is symmetric about it (slab).
-    in_[0] = 0;
     for (int j = 1; j < n_; ++j) {
-        const double conductance = area(face_[j]) / (centre[j] - centre[j - 1]);
-        in_[j] = conductance / cell_volume[j];
-        out_[j - 1] = conductance / cell_volume[j - 1];
+        const double conductance = area(g.face[j]) / (centre[j] - centre[j - 1]);
+        g.in[j] = conductance / cell_volume[j];
+        g.out[j - 1] = conductance / cell_volume[j - 1];
     }
     // The surface: the gradient at R of the parabola through C(R) = 0 and
     // the last two cells, at distances a and b from the surface:
     // dC/dr(R) = C_(n-2) a/(b (b - a)) - C_(n-1) b/(a (b - a)).
-    const double a = R_ - centre[n_ - 1], b = R_ - centre[n_ - 2];
-    out_[n_ - 1] = 0;
-    surface_own_ = area(R_) * b / (a * (b - a)) / cell_volume[n_ - 1];
-    surface_inner_ = area(R_) * a / (b * (b - a)) / cell_volume[n_ - 1];
-    for (auto &p : production_)
-        p.assign(n_, 0.0);
+    const double a = R - centre[n_ - 1], b = R - centre[n_ - 2];
+    g.surface_own = area(R) * b / (a * (b - a)) / cell_volume[n_ - 1];
+    g.surface_inner = area(R) * a / (b * (b - a)) / cell_volume[n_ - 1];
+    grain_.push_back(std::move(g));
+    ++G_;
+    interleave();
+    return G_ - 1;
 }
 
-void HeSolver::set_parents(const Parents &N, Mineral mineral, Stopping stopping)
+void HeSolver::interleave()
 {
+    stride_ = (G_ + 1) / 2 * 2;
+    const std::size_t size = static_cast<std::size_t>(n_) * stride_;
+    for (auto *v : {&volume_, &in_, &out_, &C_, &rhs_, &source_, &upper_, &lower_, &inv_pivot_})
+        v->assign(size, 0);
+    for (auto &p : production_)
+        p.assign(size, 0);
+    for (int g = 0; g < G_; ++g)
+        for (int j = 0; j < n_; ++j) {
+            const std::size_t x = static_cast<std::size_t>(j) * stride_ + g;
+            volume_[x] = grain_[g].volume[j];
+            in_[x] = grain_[g].in[j];
+            out_[x] = grain_[g].out[j];
+            for (int i = 0; i < kIsotopes; ++i)
+                production_[i][x] = grain_[g].production[i][j];
+        }
+    for (auto *v : {&surface_own_, &surface_inner_, &k_, &carry_, &pivot_upper_})
+        v->assign(stride_, 0);
+    for (int g = 0; g < G_; ++g) {
+        surface_own_[g] = grain_[g].surface_own;
+        surface_inner_[g] = grain_[g].surface_inner;
+    }
+}
+
+void HeSolver::set_parents(int g, const Parents &N, Mineral mineral, Stopping stopping)
+{
+    Grain &grain = grain_[g];
     for (int i = 0; i < kIsotopes; ++i) {
         const ChainStops stops = chain_stops(mineral, stopping, static_cast<Isotope>(i));
         for (int j = 0; j < n_; ++j) {
             double retained = 0;
             for (std::size_t k = 0; k < stops.distance_um.size(); ++k)
-                retained += stops.share[k]
-                            * retained_in_cell(geometry_, face_[j], face_[j + 1], stops.distance_um[k], R_);
-            production_[i][j] = kAlphas[i] * N[i] * retained;
+                retained += stops.share[k] * retained_in_cell(grain.geometry, grain.face[j], grain.face[j + 1],
+                                                              stops.distance_um[k], grain.R);
+            grain.production[i][j] = kAlphas[i] * N[i] * retained;
+            production_[i][static_cast<std::size_t>(j) * stride_ + g] = grain.production[i][j];
         }
     }
 }
@@ -61,18 +101,21 @@ void HeSolver::reset(double C)
     std::fill(C_.begin(), C_.end(), C);
 }
 
-void HeSolver::step(double D, double dt, const std::array<double, kIsotopes> &decay)
+void HeSolver::step(const double *D, double dt, const std::array<double, kIsotopes> &decay)
 {
-    for (int j = 0; j < n_; ++j)
-        source_[j] = decay[U238] * production_[U238][j] + decay[U235] * production_[U235][j]
-                     + decay[Th232] * production_[Th232][j] + decay[Sm147] * production_[Sm147][j];
+    const std::size_t size = source_.size();   // padding grains produce nothing
+    const double *p0 = production_[U238].data(), *p1 = production_[U235].data(), *p2 = production_[Th232].data(),
+                 *p3 = production_[Sm147].data();
+    for (std::size_t x = 0; x < size; ++x)
+        source_[x] = decay[U238] * p0[x] + decay[U235] * p1[x] + decay[Th232] * p2[x] + decay[Sm147] * p3[x];
     advance(D, dt);
 }
 
 void HeSolver::step(double D, double dt, const std::vector<double> &produced)
 {
-    std::copy(produced.begin(), produced.begin() + n_, source_.begin());
-    advance(D, dt);
+    for (int j = 0; j < n_; ++j)
+        source_[static_cast<std::size_t>(j) * stride_] = produced[j];
+    advance(&D, dt);
 }
 
 namespace {
@@ -84,7 +127,24 @@ constexpr double kA1 = 1 / (kGamma * (2 - kGamma));
 constexpr double kA2 = (1 - kGamma) * (1 - kGamma) / (kGamma * (2 - kGamma));
 }  // namespace
 
-void HeSolver::advance(double D, double dt)
+// Two doubles worked on at once (GCC's vector extension: SSE2 on x86-64),
+// each lane by the same operations in the same order as one double would be.
+typedef double Pair __attribute__((vector_size(16)));
+
+namespace {
+Pair load(const double *p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void store(double *p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+}  // namespace
+
+void HeSolver::advance(const double *D, double dt)
 {
     // Stage 1, the trapezoidal rule over gamma dt with the He s made in the
     // step, written as (I - k D L)(C_g + C) = 2C + gamma s so that nothing
@@ -92,52 +152,59 @@ void HeSolver::advance(double D, double dt)
     // Stage 2, BDF2 through C and C_g to the end of the step:
     // (I - k D L) C' = a1 C_g - a2 C + (gamma/2) s
     //               = a1 v - (a1 + a2) C + (gamma/2) s.
-    // The matrix is factored during the first forward sweep.
-    const double k = kStage * D * dt;
-    const int last = n_ - 1;
-    double previous = 0, pivot_upper = 0;
-    for (int j = 0; j < n_; ++j) {
-        // Row j of I - k L: -k in_j, 1 + k (in_j + out_j), -k out_j; the
-        // last row loses He through the surface.
-        double lower = -k * in_[j], diag = 1 + k * (in_[j] + out_[j]);
-        if (j == last) {
-            lower -= k * surface_inner_;
-            diag += k * surface_own_;
+    // Row j of I - k D L: -k D in_j, 1 + k D (in_j + out_j), -k D out_j; the
+    // last row loses He through the surface. The matrix is factored (Thomas
+    // algorithm) during the first forward sweep. The recurrences of the
+    // grains are independent: each row is worked on two grains at a time.
+    const int S = stride_, n = n_;
+    for (int g = 0; g < S; ++g)
+        k_[g] = g < G_ ? kStage * D[g] * dt : 0;
+    const double *in = in_.data(), *out = out_.data(), *C = C_.data(), *s = source_.data();
+    double *lower = lower_.data(), *inv = inv_pivot_.data(), *upper = upper_.data(), *rhs = rhs_.data();
+    const Pair one = {1, 1}, two = {2, 2}, gamma = {kGamma, kGamma};
+    double *pu = pivot_upper_.data(), *carry = carry_.data();
+    std::fill(pivot_upper_.begin(), pivot_upper_.end(), 0.0);
+    std::fill(carry_.begin(), carry_.end(), 0.0);
+    for (int j = 0; j < n; ++j) {
+        const bool last = j == n - 1;
+        for (int g = 0; g < S; g += 2) {
+            const int x = j * S + g;
+            const Pair k = load(&k_[g]);
+            const Pair own = last ? load(&surface_own_[g]) : Pair{0, 0};
+            const Pair inner = last ? load(&surface_inner_[g]) : Pair{0, 0};
+            const Pair in_x = load(in + x), out_x = load(out + x);
+            const Pair lo = -k * (in_x + inner);
+            const Pair p = one / (one + k * (in_x + out_x + own) - lo * load(pu + g));
+            const Pair up = -k * out_x * p;
+            const Pair v = (two * load(C + x) + gamma * load(s + x) - lo * load(carry + g)) * p;
+            store(pu + g, up);
+            store(carry + g, v);
+            store(lower + x, lo);
+            store(inv + x, p);
+            store(upper + x, up);
+            store(rhs + x, v);
         }
-        const double inv = 1 / (diag - lower * pivot_upper);
-        pivot_upper = -k * out_[j] * inv;
-        lower_[j] = lower;
-        inv_pivot_[j] = inv;
-        upper_[j] = pivot_upper;
-        previous = (2 * C_[j] + kGamma * source_[j] - lower * previous) * inv;
-        rhs_[j] = previous;
     }
-    back_substitute();
-    for (int j = 0; j < n_; ++j)
-        rhs_[j] = kA1 * rhs_[j] - (kA1 + kA2) * C_[j] + kStage * source_[j];
-    previous = 0;
-    for (int j = 0; j < n_; ++j) {
-        previous = (rhs_[j] - lower_[j] * previous) * inv_pivot_[j];
-        rhs_[j] = previous;
-    }
-    back_substitute();
+    const int size = n * S;
+    for (int x = size - S - 2; x >= 0; x -= 2)
+        store(rhs + x, load(rhs + x) - load(upper + x) * load(rhs + x + S));
+    const Pair a1 = {kA1, kA1}, a12 = {kA1 + kA2, kA1 + kA2}, half = {kStage, kStage};
+    for (int x = 0; x < size; x += 2)
+        store(rhs + x, a1 * load(rhs + x) - a12 * load(C + x) + half * load(s + x));
+    for (int x = 0; x < S; x += 2)
+        store(rhs + x, load(rhs + x) * load(inv + x));
+    for (int x = S; x < size; x += 2)
+        store(rhs + x, (load(rhs + x) - load(lower + x) * load(rhs + x - S)) * load(inv + x));
+    for (int x = size - S - 2; x >= 0; x -= 2)
+        store(rhs + x, load(rhs + x) - load(upper + x) * load(rhs + x + S));
     C_.swap(rhs_);
 }
 
-void HeSolver::back_substitute()
-{
-    double next = rhs_[n_ - 1];
-    for (int j = n_ - 2; j >= 0; --j) {
-        next = rhs_[j] - upper_[j] * next;
-        rhs_[j] = next;
-    }
-}
-
-double HeSolver::bulk() const
+double HeSolver::bulk(int g) const
 {
     double sum = 0;
     for (int j = 0; j < n_; ++j)
-        sum += volume_[j] * C_[j];
+        sum += volume_[j * stride_ + g] * C_[j * stride_ + g];
     return sum;
 }
 

@@ -34,49 +34,66 @@
 
 namespace models {
 
+// Grains solved together: every grain has the same number of cells and takes
+// the same steps, each with its own diffusivity. The cells of all grains are
+// stored side by side, so that a step works on every grain at once (the
+// recurrences of the Thomas algorithm run in parallel across grains instead
+// of one after another).
 class HeSolver {
 public:
-    // At least two cells; stretch is b above (0 for equal cells).
+    // No grain yet; each will have `cells` cells (at least two), shrinking
+    // towards its surface by `stretch` (b above; 0 for equal cells).
+    explicit HeSolver(int cells, double stretch = 0);
+    // One grain.
     HeSolver(Geometry geometry, double radius_um, int cells, double stretch = 0);
 
+    // Adds a grain; returns its index.
+    int add_grain(Geometry geometry, double radius_um);
+    int grains() const { return G_; }
     int cells() const { return n_; }
-    double radius() const { return R_; }
-    // Inner and outer face of cell j (um).
-    double face(int j) const { return face_[j]; }
+    // Inner face of cell j of a grain (um); face(g, cells()) is the radius.
+    double face(int g, int j) const { return grain_[g].face[j]; }
 
-    // The production of He by each isotope: a_i N_i times the mean fraction
-    // of the chain's alphas retained in each cell.
-    void set_parents(const Parents &N, Mineral mineral, Stopping stopping);
+    // The production of He by each isotope in a grain: a_i N_i times the
+    // mean fraction of the chain's alphas retained in each cell.
+    void set_parents(int g, const Parents &N, Mineral mineral, Stopping stopping);
 
     // No He anywhere; or a uniform concentration C (atoms/g).
     void reset(double C = 0);
-    // One step of dt (Myr) at diffusivity D (um^2/Myr), the parents decaying
-    // by decay[i] per atom (see decay_increments).
-    void step(double D, double dt, const std::array<double, kIsotopes> &decay);
-    // One step with the He produced in each cell given (atoms/g).
+    // One step of dt (Myr), grain g diffusing at D[g] (um^2/Myr), the parents
+    // decaying by decay[i] per atom (see decay_increments).
+    void step(const double *D, double dt, const std::array<double, kIsotopes> &decay);
+    // One grain: one step with the He produced in each cell given (atoms/g).
     void step(double D, double dt, const std::vector<double> &produced);
 
-    // Volume-mean He of the grain (atoms/g), and of cell j.
-    double bulk() const;
-    double concentration(int j) const { return C_[j]; }
+    // Volume-mean He of grain g (atoms/g), and of its cell j.
+    double bulk(int g = 0) const;
+    double concentration(int j, int g = 0) const { return C_[j * stride_ + g]; }
 
 private:
-    void advance(double D, double dt);
-    void back_substitute();
+    struct Grain {
+        Geometry geometry;
+        double R;
+        std::vector<double> face, volume, in, out;
+        double surface_own, surface_inner;
+        std::array<std::vector<double>, kIsotopes> production;
+    };
+    void interleave();
+    void advance(const double *D, double dt);
 
-    Geometry geometry_;
-    int n_;
-    double R_;
-    std::vector<double> face_;        // n + 1 faces, 0 to R
-    std::vector<double> volume_;      // fraction of the grain in each cell
-    // The exchange of cell j with its inner and outer neighbours per unit of
-    // D, over the cell's volume: dC_j/dt = D (in_j (C_(j-1) - C_j) + ...).
-    // The last cell's outer term is the surface flux (see the .cpp).
-    std::vector<double> in_, out_;
-    double surface_own_ = 0, surface_inner_ = 0;
-    std::array<std::vector<double>, kIsotopes> production_;   // a_i N_i times the retained fraction
-    std::vector<double> C_, rhs_, source_;
-    std::vector<double> upper_, lower_, inv_pivot_;            // the factored matrix
+    int n_, G_ = 0;
+    // Grains per cell row, G rounded up to even: the rows are worked on two
+    // grains at a time (SSE2 pairs); a padding grain neither makes nor
+    // exchanges He.
+    int stride_ = 0;
+    double stretch_;
+    std::vector<Grain> grain_;
+    // Cell j of grain g at [j * stride + g].
+    std::vector<double> volume_, in_, out_;
+    std::vector<double> surface_own_, surface_inner_;    // per grain
+    std::array<std::vector<double>, kIsotopes> production_;
+    std::vector<double> C_, rhs_, source_, upper_, lower_, inv_pivot_;
+    std::vector<double> k_, carry_, pivot_upper_;   // per grain, during a step
 };
 
 }  // namespace models

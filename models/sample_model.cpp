@@ -15,7 +15,6 @@ struct SampleModel::HeGrain {
     Parents N;
     std::array<double, kIsotopes> alphas;   // a_i N_i: alphas per unit of decay
     ArrheniusParams arrhenius;
-    HeSolver solver;
     double ft;
     bool has_age;
     double age, sd;
@@ -34,14 +33,7 @@ struct SampleModel::FtDatum {
 
 SampleModel::SampleModel() = default;
 SampleModel::~SampleModel() = default;
-SampleModel::SampleModel(const SampleModel &other)
-    : settings_(other.settings_), kinds_(other.kinds_), slot_(other.slot_), he_(other.he_), ft_(other.ft_),
-      rdaam_(other.rdaam_), zrdaam_(other.zrdaam_), k07_(other.k07_), k99_(other.k99_),
-      k07_drop_(other.k07_drop_), k99_drop_(other.k99_drop_),
-      apatite_damage_(other.apatite_damage_ ? std::make_unique<DamageDensity>(*other.apatite_damage_) : nullptr),
-      zircon_damage_(other.zircon_damage_ ? std::make_unique<DamageDensity>(*other.zircon_damage_) : nullptr)
-{
-}
+SampleModel::SampleModel(const SampleModel &) = default;
 
 namespace {
 
@@ -89,7 +81,7 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
     ft_.clear();
     rdaam_ = zrdaam_ = k07_ = k99_ = false;
     k07_drop_ = k99_drop_ = 1;
-    const int cells = settings.resolution.cells;
+    solver_ = HeSolver(settings.resolution.cells, settings.resolution.stretch);
     for (std::size_t i = 0; i < sample.data.size(); ++i) {
         const Datum &d = sample.data[i];
         kinds_.push_back(d.system);
@@ -129,8 +121,7 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
         }
         const Mineral mineral = d.system == System::AHe ? Mineral::Apatite : Mineral::Zircon;
         HeGrain g{i, d.he_law, parents_from_ppm(d.U_ppm, d.Th_ppm, d.Sm_ppm), {},
-                  ArrheniusParams{d.D0_cm2_s, d.Ea_kJ_mol}, HeSolver(d.geometry, d.radius_um, cells, settings.resolution.stretch),
-                  0, d.has_age, d.age_Ma, d.age_sd_Ma};
+                  ArrheniusParams{d.D0_cm2_s, d.Ea_kJ_mol}, 0, d.has_age, d.age_Ma, d.age_sd_Ma};
         std::array<double, kIsotopes> ft{};
         for (int k = 0; k < kIsotopes; ++k) {
             g.alphas[k] = kAlphas[k] * g.N[k];
@@ -138,7 +129,7 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
                              d.radius_um);
         }
         g.ft = ft_weighted(g.N, ft);
-        g.solver.set_parents(g.N, mineral, d.stopping);
+        solver_.set_parents(solver_.add_grain(d.geometry, d.radius_um), g.N, mineral, d.stopping);
         if (d.he_law == HeLaw::Rdaam) {
             rdaam_ = k07_ = true;
         } else if (d.he_law == HeLaw::Zrdaam) {
@@ -150,11 +141,11 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
     apatite_damage_.reset();
     zircon_damage_.reset();
     if (rdaam_) {
-        apatite_damage_ = std::make_unique<DamageDensity>(kKetcham2007, rdaam_conversion());
+        apatite_damage_.emplace(kKetcham2007, rdaam_conversion());
         k07_drop_ = std::min(k07_drop_, rdaam_conversion().lowest_r());
     }
     if (zrdaam_)
-        zircon_damage_ = std::make_unique<DamageDensity>(kGuenthner2013, zrdaam_conversion());
+        zircon_damage_.emplace(kGuenthner2013, zrdaam_conversion());
     return true;
 }
 
@@ -162,9 +153,9 @@ void SampleModel::anneal_along_steps()
 {
     const CohortOrigin origin = settings_.cohort_origin;
     if (k07_)
-        apatite_.run(steps_, decay_, kKetcham2007, k07_drop_, apatite_damage_.get(), origin);
+        apatite_.run(steps_, decay_, kKetcham2007, k07_drop_, apatite_damage_ ? &*apatite_damage_ : nullptr, origin);
     if (zrdaam_)
-        zircon_.run(steps_, decay_, kGuenthner2013, zrdaam_conversion().lowest_r(), zircon_damage_.get(), origin);
+        zircon_.run(steps_, decay_, kGuenthner2013, zrdaam_conversion().lowest_r(), zircon_damage_ ? &*zircon_damage_ : nullptr, origin);
     if (k99_)
         ketcham1999_.run(steps_, decay_, kKetcham1999, k99_drop_, nullptr, origin);
     const std::size_t n = steps_.size();
@@ -186,8 +177,8 @@ void SampleModel::predict(const Path &path, std::vector<Prediction> *out)
     decay_increments(steps_, &decay_);
     anneal_along_steps();
     out->assign(kinds_.size(), Prediction{});
-    for (HeGrain &g : he_)
-        predict_he(g, &(*out)[g.datum]);
+    if (!he_.empty())
+        predict_he(out);
     for (FtDatum &d : ft_)
         predict_ft(d, &(*out)[d.datum]);
 }
@@ -212,32 +203,39 @@ double mid_step_dose(const std::array<double, kIsotopes> &alphas,
 
 }  // namespace
 
-void SampleModel::predict_he(HeGrain &g, Prediction *out)
+double SampleModel::diffusivity(const HeGrain &g, std::size_t k) const
 {
-    const std::size_t n = steps_.size();
-    g.solver.reset();
-    for (std::size_t k = 0; k < n; ++k) {
-        double D;
-        switch (g.law) {
-        case HeLaw::Rdaam:
-            D = rdaam_D(kFlowers2009, rdaam_steps_[k],
-                        rdaam_rho_v(kFlowers2009, mid_step_dose(g.alphas, apatite_.dose(), k)));
-            break;
-        case HeLaw::Zrdaam:
-            D = zrdaam_D(kGuenthner2013Zircon, zrdaam_steps_[k], mid_step_dose(g.alphas, zircon_.dose(), k));
-            break;
-        case HeLaw::Arrhenius:
-        default:
-            D = arrhenius_D(g.arrhenius, steps_.T_K[k]);
-            break;
-        }
-        g.solver.step(D, steps_.dt[k], decay_[k]);
+    switch (g.law) {
+    case HeLaw::Rdaam:
+        return rdaam_D(kFlowers2009, rdaam_steps_[k],
+                       rdaam_rho_v(kFlowers2009, mid_step_dose(g.alphas, apatite_.dose(), k)));
+    case HeLaw::Zrdaam:
+        return zrdaam_D(kGuenthner2013Zircon, zrdaam_steps_[k], mid_step_dose(g.alphas, zircon_.dose(), k));
+    case HeLaw::Arrhenius:
+        break;
     }
-    out->age_Ma = he_age(g.N, g.solver.bulk());
-    out->ft = g.ft;
-    out->has_loglik = g.has_age;
-    if (g.has_age)
-        out->loglik = age_loglik(out->age_Ma, g.age, g.sd, settings_.model_error);
+    return arrhenius_D(g.arrhenius, steps_.T_K[k]);
+}
+
+void SampleModel::predict_he(std::vector<Prediction> *out)
+{
+    const std::size_t n = steps_.size(), grains = he_.size();
+    D_.resize(grains);
+    solver_.reset();
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t g = 0; g < grains; ++g)
+            D_[g] = diffusivity(he_[g], k);
+        solver_.step(D_.data(), steps_.dt[k], decay_[k]);
+    }
+    for (std::size_t g = 0; g < grains; ++g) {
+        const HeGrain &grain = he_[g];
+        Prediction &p = (*out)[grain.datum];
+        p.age_Ma = he_age(grain.N, solver_.bulk(static_cast<int>(g)));
+        p.ft = grain.ft;
+        p.has_loglik = grain.has_age;
+        if (grain.has_age)
+            p.loglik = age_loglik(p.age_Ma, grain.age, grain.sd, settings_.model_error);
+    }
 }
 
 void SampleModel::predict_ft(FtDatum &d, Prediction *out)

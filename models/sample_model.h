@@ -8,7 +8,7 @@
 #pragma once
 
 #include <array>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,7 @@ class SampleModel {
 public:
     SampleModel();
     ~SampleModel();
-    SampleModel(const SampleModel &other);
+    SampleModel(const SampleModel &);
     SampleModel &operator=(const SampleModel &) = delete;
 
     // Prepares every datum of sample. False, with *message naming the datum
@@ -76,6 +76,7 @@ public:
     bool prepare(const Sample &sample, const ModelSettings &settings, std::string *message);
 
     std::size_t size() const { return kinds_.size(); }
+    System system(std::size_t datum) const { return kinds_[datum]; }
     const ModelSettings &settings() const { return settings_; }
 
     // Predicts every datum along path, in the order of the sample.
@@ -95,7 +96,8 @@ private:
     struct HeGrain;
     struct FtDatum;
     void anneal_along_steps();
-    void predict_he(HeGrain &g, Prediction *out);
+    void predict_he(std::vector<Prediction> *out);
+    double diffusivity(const HeGrain &g, std::size_t step) const;
     void predict_ft(FtDatum &d, Prediction *out);
 
     ModelSettings settings_;
@@ -107,7 +109,7 @@ private:
     // What the sample needs annealed along a path.
     bool rdaam_ = false, zrdaam_ = false, k07_ = false, k99_ = false;
     double k07_drop_ = 1, k99_drop_ = 1;
-    std::unique_ptr<DamageDensity> apatite_damage_, zircon_damage_;
+    std::optional<DamageDensity> apatite_damage_, zircon_damage_;
 
     // Work of one path.
     Steps steps_;
@@ -116,6 +118,8 @@ private:
     std::vector<RdaamStep> rdaam_steps_;
     std::vector<ZrdaamStep> zrdaam_steps_;
     std::vector<LengthComponent> components_;
+    HeSolver solver_{2};            // every He grain, stepped together
+    std::vector<double> D_;         // each grain's diffusivity in a step
 };
 
 }  // namespace models

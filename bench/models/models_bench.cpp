@@ -147,15 +147,23 @@ void ApatiteDamageTable(benchmark::State &state)
     }
 }
 
+// state.range(0) grains stepped together.
 void HeDiffusion100Steps(benchmark::State &state)
 {
-    HeSolver s(Geometry::Sphere, 60, 64, 2.5);
-    s.set_parents(parents_from_ppm(30, 15, 100), Mineral::Apatite, Stopping::Ketcham2011);
+    const int grains = static_cast<int>(state.range(0));
+    HeSolver s(64, 2.5);
+    for (int g = 0; g < grains; ++g)
+        s.set_parents(s.add_grain(Geometry::Sphere, 40 + 10 * g), parents_from_ppm(30, 15, 100), Mineral::Apatite,
+                      Stopping::Ketcham2011);
     const std::array<double, kIsotopes> decay{1e-4, 1e-3, 5e-5, 6e-6};
+    std::vector<double> D(grains);
     for (auto _ : state) {
         s.reset();
-        for (int k = 0; k < 100; ++k)
-            s.step(50.0 * k, 1.0, decay);
+        for (int k = 0; k < 100; ++k) {
+            for (int g = 0; g < grains; ++g)
+                D[g] = 50.0 * k * (g + 1);
+            s.step(D.data(), 1.0, decay);
+        }
         benchmark::DoNotOptimize(s.bulk());
     }
 }
@@ -167,4 +175,4 @@ BENCHMARK(FiveRdaamGrains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneAftDatumWithLengths)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FiveGrainsAndAft)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ApatiteDamageTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(HeDiffusion100Steps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HeDiffusion100Steps)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,84 @@
+#include "summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace inversion {
+
+double temperature_at(const PathState &s, double t)
+{
+    if (t < s.start.t)
+        return std::numeric_limits<double>::quiet_NaN();
+    Node a = s.start;
+    for (std::size_t i = 0; i <= s.nodes.size(); ++i) {
+        const Node b = i < s.nodes.size() ? s.nodes[i] : Node{0, s.present};
+        if (t <= b.t)
+            return b.t == a.t ? b.T : a.T + (b.T - a.T) * (t - a.t) / (b.t - a.t);
+        a = b;
+    }
+    return s.present;
+}
+
+double quantile(const std::vector<double> &sorted, double q)
+{
+    if (sorted.empty())
+        return std::numeric_limits<double>::quiet_NaN();
+    const double x = (sorted.size() - 1) * q;
+    const std::size_t i = static_cast<std::size_t>(x);
+    if (i + 1 >= sorted.size())
+        return sorted.back();
+    return sorted[i] + (sorted[i + 1] - sorted[i]) * (x - i);
+}
+
+TemperatureSummary summarise(const std::vector<const PathState *> &paths, double t_oldest, int n)
+{
+    TemperatureSummary out;
+    std::vector<double> T;
+    T.reserve(paths.size());
+    for (int g = 0; g < n; ++g) {
+        const double t = t_oldest * (1 - static_cast<double>(g) / (n - 1));
+        T.clear();
+        for (const PathState *p : paths) {
+            const double v = temperature_at(*p, t);
+            if (!std::isnan(v))
+                T.push_back(v);
+        }
+        std::sort(T.begin(), T.end());
+        double sum = 0;
+        for (double v : T)
+            sum += v;
+        out.time.push_back(t);
+        out.mean.push_back(T.empty() ? std::numeric_limits<double>::quiet_NaN() : sum / T.size());
+        out.median.push_back(quantile(T, 0.5));
+        out.lo95.push_back(quantile(T, 0.025));
+        out.hi95.push_back(quantile(T, 0.975));
+    }
+    return out;
+}
+
+std::vector<double> path_density(const std::vector<const PathState *> &paths, double t_oldest, int n_time,
+                                 double T_min, double T_max, int n_temp)
+{
+    std::vector<double> density(static_cast<std::size_t>(n_time) * n_temp, 0.0);
+    for (int c = 0; c < n_time; ++c) {
+        const double t = t_oldest * (1 - (c + 0.5) / n_time);
+        double *column = &density[static_cast<std::size_t>(c) * n_temp];
+        double count = 0;
+        for (const PathState *p : paths) {
+            const double T = temperature_at(*p, t);
+            if (std::isnan(T))
+                continue;
+            const int row = static_cast<int>(std::floor((T - T_min) / (T_max - T_min) * n_temp));
+            if (row >= 0 && row < n_temp)
+                column[row] += 1;
+            count += 1;
+        }
+        if (count > 0)
+            for (int r = 0; r < n_temp; ++r)
+                column[r] /= count;
+    }
+    return density;
+}
+
+}  // namespace inversion
