@@ -9,7 +9,7 @@
 namespace inversion {
 
 std::vector<ChainResult> run_chains(const std::vector<int> &chains, int threads, const SamplerSettings &settings,
-                                    const Prior &prior, const models::SampleModel &model,
+                                    const Prior &prior, const Likelihood &likelihood,
                                     Progress *progress, const std::function<void()> &tick)
 {
     std::vector<ChainResult> results(chains.size());
@@ -19,7 +19,7 @@ std::vector<ChainResult> run_chains(const std::vector<int> &chains, int threads,
     int running = std::max(1, std::min(threads, static_cast<int>(chains.size())));
     auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < chains.size();)
-            results[i] = run_chain(chains[i], settings, prior, model, progress);
+            results[i] = run_chain(chains[i], settings, prior, likelihood, progress);
         std::lock_guard<std::mutex> lock(mutex);
         --running;
         finished.notify_all();

@@ -14,7 +14,7 @@ namespace inversion {
 // Every half second until all are done, the calling thread calls tick (when
 // given), which may read progress.
 std::vector<ChainResult> run_chains(const std::vector<int> &chains, int threads, const SamplerSettings &settings,
-                                    const Prior &prior, const models::SampleModel &model,
+                                    const Prior &prior, const Likelihood &likelihood,
                                     Progress *progress, const std::function<void()> &tick);
 
 }  // namespace inversion

@@ -34,16 +34,13 @@ constexpr double kTemper = 5;
 
 class Chain {
 public:
-    Chain(int chain, const SamplerSettings &settings, const Prior &prior, models::SampleModel model)
-        : settings_(settings), prior_(prior), model_(std::move(model)), rng_(settings.seed, chain)
+    Chain(int chain, const SamplerSettings &settings, const Prior &prior, const Likelihood &likelihood)
+        : settings_(settings), prior_(prior), likelihood_(likelihood.copy()), rng_(settings.seed, chain)
     {
         const Constraints &c = prior.constraints();
         scale_ = {0.1 * (c.T_high - c.T_low), 0.05 * -c.start.t_min, 0, 0, 0.25, c.present_sd};
         result_.chain = chain;
         result_.best_loglik = -std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < model_.size(); ++i)
-            if (model_.system(i) == models::System::AFT && !model_.observed_lengths(i).empty())
-                with_lengths_.push_back(i);
     }
 
     ChainResult run(Progress *progress)
@@ -52,7 +49,8 @@ public:
         if (!prior_.draw(rng_, &state_))
             return std::move(result_);   // the caller checks the prior first
         log_prior_ = prior_.log_density(state_);
-        log_lik_ = log_likelihood(state_, &predictions_);
+        log_lik_ = log_likelihood(state_);
+        likelihood_->accept();
         const long total = settings_.burnin + settings_.iterations;
         for (long it = 1; it <= total; ++it) {
             const bool burning = it <= settings_.burnin;
@@ -70,13 +68,10 @@ public:
     }
 
 private:
-    double log_likelihood(const PathState &s, std::vector<models::Prediction> *out)
+    double log_likelihood(const PathState &s)
     {
-        if (settings_.prior_only)
-            return 0;
         ++result_.evaluations;
-        model_.predict(s.path(), out);
-        const double ll = models::SampleModel::total_loglik(*out);
+        const double ll = likelihood_->propose(s);
         return std::isnan(ll) ? -std::numeric_limits<double>::infinity() : ll;
     }
 
@@ -177,8 +172,7 @@ private:
         const double lp = prior_.log_density(candidate);
         if (!std::isfinite(lp))
             return;
-        std::vector<models::Prediction> p;
-        const double ll = log_likelihood(candidate, &p);
+        const double ll = log_likelihood(candidate);
         if (!std::isfinite(ll))
             return;
         const double tau = burning ? std::max(1.0, kTemper - (kTemper - 1) * it / (0.5 * settings_.burnin)) : 1.0;
@@ -187,7 +181,7 @@ private:
             state_ = std::move(candidate);
             log_prior_ = lp;
             log_lik_ = ll;
-            predictions_.swap(p);
+            likelihood_->accept();
             if (!burning)
                 ++result_.accepted[move];
             ++window_accepted_[move];
@@ -225,44 +219,69 @@ private:
         result_.loglik.push_back(log_lik_);
         result_.k.push_back(state_.k());
         result_.path.push_back(state_);
-        const std::size_t n = model_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            result_.age.push_back(settings_.prior_only ? 0 : predictions_[i].age_Ma);
-            result_.mtl.push_back(settings_.prior_only ? 0 : predictions_[i].mtl_um);
-        }
         const long kept = settings_.iterations / settings_.thin;
         const long every = std::max(1L, kept / settings_.density_samples);
-        if (settings_.prior_only || (after / settings_.thin) % every != 0)
-            return;
-        // The model holds the lengths of the last history it predicted: the
-        // current state's only if it was just evaluated.
-        model_.predict(state_.path(), &predictions_);
-        for (std::size_t i : with_lengths_)
-            for (int g = 0; g < kLengthGrid; ++g)
-                result_.density.push_back(model_.lengths(i).density(g * kLengthStep));
+        likelihood_->keep(state_, (after / settings_.thin) % every == 0, &result_);
     }
 
     const SamplerSettings &settings_;
     const Prior &prior_;
-    models::SampleModel model_;
+    std::unique_ptr<Likelihood> likelihood_;
     Rng rng_;
     PathState state_;
     double log_prior_ = 0, log_lik_ = 0;
-    std::vector<models::Prediction> predictions_;
     std::array<double, kMoves> scale_{};
     std::array<long, kMoves> window_tried_{}, window_accepted_{};
-    std::vector<std::size_t> with_lengths_;
     ChainResult result_;
     Progress *progress_ = nullptr;
 };
 
 }  // namespace
 
-ChainResult run_chain(int chain, const SamplerSettings &settings, const Prior &prior, models::SampleModel model,
+ChainResult run_chain(int chain, const SamplerSettings &settings, const Prior &prior, const Likelihood &likelihood,
                       Progress *progress)
 {
-    Chain c(chain, settings, prior, std::move(model));
+    Chain c(chain, settings, prior, likelihood);
     return c.run(progress);
+}
+
+SampleLikelihood::SampleLikelihood(const models::SampleModel &model) : model_(model)
+{
+    for (std::size_t i = 0; i < model_.size(); ++i)
+        if (model_.system(i) == models::System::AFT && !model_.observed_lengths(i).empty())
+            with_lengths_.push_back(i);
+}
+
+std::unique_ptr<Likelihood> SampleLikelihood::copy() const
+{
+    return std::make_unique<SampleLikelihood>(model_);
+}
+
+double SampleLikelihood::propose(const PathState &s)
+{
+    model_.predict(s.path(), &candidate_);
+    return models::SampleModel::total_loglik(candidate_);
+}
+
+void SampleLikelihood::accept()
+{
+    current_.swap(candidate_);
+}
+
+void SampleLikelihood::keep(const PathState &current, bool density, ChainResult *out)
+{
+    for (const models::Prediction &p : current_) {
+        out->age.push_back(p.age_Ma);
+        out->mtl.push_back(p.mtl_um);
+    }
+    if (!density || with_lengths_.empty())
+        return;
+    // The model holds the lengths of the last history it predicted, not
+    // necessarily the current one.
+    model_.predict(current.path(), &candidate_);
+    for (std::size_t i : with_lengths_)
+        for (int g = 0; g < kLengthGrid; ++g)
+            out->density.push_back(model_.lengths(i).density(g * kLengthStep));
 }
 
 }  // namespace inversion

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "inversion/likelihood.h"
 #include "inversion/prior.h"
-#include "models/sample_model.h"
 
 namespace inversion {
 
@@ -21,7 +21,7 @@ struct SamplerSettings {
     long burnin = 50000;
     long thin = 10;
     std::uint64_t seed = 1;
-    bool prior_only = false;
+    bool prior_only = false;      // the run's likelihood is NoLikelihood
     // Length densities kept per chain for the figures, at most.
     int density_samples = 400;
 };
@@ -38,7 +38,7 @@ struct ChainResult {
     std::vector<int> k;
     std::vector<PathState> path;
     // Per kept sample, per datum: the predicted age, and for fission-track
-    // data the mean predicted length (0 for He data).
+    // data the mean predicted length (0 for He data); empty without data.
     std::vector<double> age, mtl;
     // For a subset of the kept samples, per fission-track datum with
     // lengths: the predicted length density on the grid.
@@ -59,10 +59,10 @@ struct Progress {
 
 // Runs chain `chain`: its random stream depends on the seed and the chain
 // index alone, so a chain gives the same samples whichever thread or process
-// runs it. The model is the chain's own copy (its work space is not shared).
-// progress (may be null) counts the iterations run and the proposals
-// accepted.
-ChainResult run_chain(int chain, const SamplerSettings &settings, const Prior &prior, models::SampleModel model,
+// runs it. The likelihood is copied for the chain (its work space is not
+// shared). progress (may be null) counts the iterations run and the
+// proposals accepted.
+ChainResult run_chain(int chain, const SamplerSettings &settings, const Prior &prior, const Likelihood &likelihood,
                       Progress *progress);
 
 // The data whose predicted length densities a chain keeps: the fission-track

@@ -142,7 +142,7 @@ bool histinv_options(int argc, char **argv, HistinvOptions *out, std::string *me
     return true;
 }
 
-bool prepare_job(const HistinvOptions &options, Job *job, std::string *message)
+bool prepare_job(const HistinvOptions &options, bool make_output, Job *job, std::string *message)
 {
     job->options = options;
     if (!models::read_sample(options.sample, &job->sample, message))
@@ -167,7 +167,14 @@ bool prepare_job(const HistinvOptions &options, Job *job, std::string *message)
                    + std::to_string(job->constraints.k_max) + " free nodes";
         return false;
     }
-    return inversion::make_folder(options.output, message);
+    return !make_output || inversion::make_folder(options.output, message);
+}
+
+std::unique_ptr<inversion::Likelihood> likelihood_of(const Job &job)
+{
+    if (job.options.settings.prior_only)
+        return std::make_unique<inversion::NoLikelihood>();
+    return std::make_unique<inversion::SampleLikelihood>(job.model);
 }
 
 ProgressLine::ProgressLine(long total_iterations, const inversion::Progress *progress)

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "inversion/constraints.h"
+#include "inversion/likelihood.h"
 #include "inversion/output.h"
 #include "inversion/prior.h"
 #include "inversion/sampler.h"
@@ -38,9 +40,12 @@ struct Job {
 
 // Reads the sample (every datum must have an observed age) and the
 // constraints, prepares the model, checks that the prior can be drawn from,
-// and makes the output folder. False with *message (one line) otherwise;
-// nothing is written then.
-bool prepare_job(const HistinvOptions &options, Job *job, std::string *message);
+// and (with make_output) makes the output folder. False with *message (one
+// line) otherwise; nothing is written then.
+bool prepare_job(const HistinvOptions &options, bool make_output, Job *job, std::string *message);
+
+// The likelihood of the job's data (none with --prior-only).
+std::unique_ptr<inversion::Likelihood> likelihood_of(const Job &job);
 
 // The progress line on standard error, when it is a terminal.
 class ProgressLine {

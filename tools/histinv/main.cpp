@@ -31,7 +31,7 @@ int main(int argc, char **argv)
         return finish_with_stdout_check(0, "histinv: standard output cannot be written");
     }
     Job job;
-    if (!prepare_job(options, &job, &message))
+    if (!prepare_job(options, true, &job, &message))
         return fail(message);
 
     const int threads = options.threads > 0 ? options.threads
@@ -39,11 +39,12 @@ int main(int argc, char **argv)
     std::vector<int> chains(options.chains);
     std::iota(chains.begin(), chains.end(), 0);
     const inversion::Prior prior(job.constraints);
+    const std::unique_ptr<inversion::Likelihood> likelihood = likelihood_of(job);
     inversion::Progress progress;
     ProgressLine line((options.settings.burnin + options.settings.iterations) * options.chains, &progress);
     const auto start = std::chrono::steady_clock::now();
     std::vector<inversion::ChainResult> results =
-        inversion::run_chains(chains, threads, options.settings, prior, job.model, &progress, [&] { line.update(); });
+        inversion::run_chains(chains, threads, options.settings, prior, *likelihood, &progress, [&] { line.update(); });
     line.finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
