@@ -127,9 +127,9 @@ std::string diagnostics_text(const Report &r)
         out += buf;
     };
     line("histinv: sample %s, constraints %s\n", r.sample_path.c_str(), r.constraints_path.c_str());
-    line("%zu chains of %ld iterations after a burn-in of %ld, every %ld%s kept; seed %llu%s\n", r.chains.size(),
-         s.iterations, s.burnin, s.thin, s.thin == 1 ? "st" : "th", static_cast<unsigned long long>(s.seed),
-         s.prior_only ? "; prior only (no likelihood)" : "");
+    line("%zu chains of %ld iterations after a burn-in of %ld; %s; seed %llu%s\n", r.chains.size(), s.iterations,
+         s.burnin, s.thin == 1 ? "every iteration kept" : ("one iteration in " + std::to_string(s.thin) + " kept").c_str(),
+         static_cast<unsigned long long>(s.seed), s.prior_only ? "; prior only (no likelihood)" : "");
     out += "\nacceptance after burn-in, by move:\n";
     for (int m = 0; m < kMoves; ++m) {
         long tried = 0, accepted = 0;

@@ -2,7 +2,7 @@
 """Makes a synthetic sample: the predictions of histpred along a known
 history, with Gaussian errors drawn from a fixed seed.
 
-Usage: synthetic_sample.py HISTPRED HISTORY TEMPLATE.csv OUT.csv LENGTHS.csv
+Usage: synthetic_sample.py HISTPRED HISTORY TEMPLATE.csv OUT.csv LENGTHS.csv [APATITE.csv]
 
 TEMPLATE.csv is a sample without observations; its AFT row names a length
 file with angles, so that histpred predicts c-axis projected lengths. The
@@ -10,7 +10,8 @@ output sample has each He age with a 1-sigma error of 5 % (AFT: 7 %) and the
 observed age drawn from N(predicted, sigma); LENGTHS.csv holds 100 confined
 tracks drawn from the predicted projected length distribution, each given an
 angle to the c axis and the length that projects to it (the ellipse of
-Donelick et al. 1999)."""
+Donelick et al. 1999). APATITE.csv, when given, receives the same sample
+without its zircon data."""
 
 import csv
 import io
@@ -51,8 +52,19 @@ def draw_tracks(grid, rng, n=100):
     return tracks
 
 
+def write_sample(path, history, fields, rows):
+    with open(path, "w", newline="") as f:
+        f.write("# Synthetic sample KB-07: ages and lengths predicted along "
+                f"{os.path.basename(history)}, with errors drawn from a fixed seed\n"
+                "# (scripts/synthetic_sample.py).\n")
+        w = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore", lineterminator="\n")
+        w.writeheader()
+        w.writerows(rows)
+
+
 def main():
     histpred, history, template, out_csv, out_lengths = sys.argv[1:6]
+    apatite_csv = sys.argv[6] if len(sys.argv) > 6 else None
     rng = random.Random(20261212)
     with tempfile.TemporaryDirectory() as tmp:
         grid_file = os.path.join(tmp, "grid.csv")
@@ -70,13 +82,9 @@ def main():
         r["age_sd_Ma"] = f"{sd:.2f}"
         if r["system"] == "AFT":
             r["lengths_file"] = os.path.basename(out_lengths)
-    with open(out_csv, "w", newline="") as f:
-        f.write("# Synthetic sample KB-07: ages and lengths predicted along "
-                f"{os.path.basename(history)}, with errors drawn from a fixed seed\n"
-                "# (scripts/synthetic_sample.py).\n")
-        w = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore", lineterminator="\n")
-        w.writeheader()
-        w.writerows(rows)
+    write_sample(out_csv, history, fields, rows)
+    if apatite_csv:
+        write_sample(apatite_csv, history, fields, [r for r in rows if r["system"] != "ZHe"])
     with open(out_lengths, "w") as f:
         f.write("length_um,c_axis_angle_deg\n")
         for length, theta in draw_tracks(grid, rng):

@@ -1,6 +1,8 @@
 #include "histinv.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +76,11 @@ bool histinv_options(int argc, char **argv, HistinvOptions *out, std::string *me
             o.settings.prior_only = true;
             continue;
         }
+        static const char *const with_value[] = {"-s", "-c", "-o", "-n", "-b", "--chains", "-j", "--seed", "--thin"};
+        if (std::find(std::begin(with_value), std::end(with_value), arg) == std::end(with_value)) {
+            *message = "unknown option \"" + arg + "\" (histinv -h lists the options)";
+            return false;
+        }
         if (i + 1 >= argc) {
             *message = "option " + arg + " needs a value";
             return false;
@@ -125,9 +132,6 @@ bool histinv_options(int argc, char **argv, HistinvOptions *out, std::string *me
                 return false;
             o.settings.thin = v;
             thin_given = true;
-        } else {
-            *message = "unknown option \"" + arg + "\" (histinv -h lists the options)";
-            return false;
         }
     }
     if (o.sample.empty() || o.constraints.empty() || o.output.empty()) {
@@ -163,8 +167,9 @@ bool prepare_job(const HistinvOptions &options, bool make_output, Job *job, std:
     inversion::Rng rng(options.settings.seed, 0);
     inversion::PathState probe;
     if (!prior.draw(rng, &probe)) {
-        *message = options.constraints + ": no history passes through every box with at most "
-                   + std::to_string(job->constraints.k_max) + " free nodes";
+        const int k = job->constraints.k_max;
+        *message = options.constraints + ": no history passes through every box with at most " + std::to_string(k)
+                   + (k == 1 ? " free node" : " free nodes");
         return false;
     }
     return !make_output || inversion::make_folder(options.output, message);
