@@ -2,7 +2,8 @@
 #   make demo    install what is missing, build, run the tools on examples/
 #   make check   install what is missing, build, run every test, twice:
 #                a normal build and an AddressSanitizer + UBSan build,
-#                then every fuzz harness on its corpus and a fixed-seed run
+#                then every fuzz harness on its corpus and a fixed-seed run,
+#                then the Debian package (lintian, its unpacked programs)
 #   make bench   build and run the benchmarks
 #   make fuzz    run every libFuzzer harness (FUZZ_SECONDS each, default 60)
 #   make install install the tools under PREFIX (default /usr/local)
