@@ -45,6 +45,9 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+from harness import report  # noqa: E402
+
 
 @dataclass
 class Row:
@@ -128,6 +131,14 @@ class Install:
                     with gzip.open(os.path.join(self.man, name), "rb") as f:
                         pages[name[:-len(".1.gz")]] = f.read().decode("latin-1")
         return pages
+
+    def documented(self):
+        """(name, page, program path, table row, page's source path) of
+        every page whose program is installed."""
+        programs = self.programs()
+        for name, page in self.pages().items():
+            if name in programs:
+                yield name, page, programs[name], TABLE.get(name, Row()), self.page_source(name)
 
     def page_source(self, name):
         """Where a page is kept in the source tree (for messages)."""
@@ -222,16 +233,11 @@ def check_render(inst):
 
 def check_options(inst):
     errors = []
-    programs = inst.programs()
-    for name, page in inst.pages().items():
-        if name not in programs:
-            continue
-        row = TABLE.get(name, Row())
-        where = inst.page_source(name)
+    for name, page, program, row, where in inst.documented():
         accepted = set(row.accepts)
         if row.help_args is not None:
             try:
-                accepted |= set(OPTION.findall(help_text(programs[name], row)))
+                accepted |= set(OPTION.findall(help_text(program, row)))
             except AssertionError as e:
                 errors.append(f"{name}: {e}")
                 continue
@@ -245,12 +251,9 @@ def check_options(inst):
 
 def check_help(inst):
     errors = []
-    programs = inst.programs()
-    for name, page in inst.pages().items():
-        row = TABLE.get(name, Row())
-        if name not in programs or row.help_args is None:
+    for name, page, program, row, where in inst.documented():
+        if row.help_args is None:
             continue
-        where = inst.page_source(name)
         lines = sections(page).get("OPTIONS", [])
         try:
             start = lines.index(".SS Help text")
@@ -263,7 +266,7 @@ def check_help(inst):
             continue
         shown = "".join(plain(line) + "\n" for line in found[0])
         try:
-            printed = help_text(programs[name], row)
+            printed = help_text(program, row)
         except AssertionError as e:
             errors.append(f"{name}: {e}")
             continue
@@ -335,8 +338,7 @@ def printed_form(text):
 
 def check_messages(inst):
     errors = []
-    for name, page in inst.pages().items():
-        where = inst.page_source(name)
+    for name, page, _, _, where in inst.documented():
         texts = program_texts(inst.source, os.path.dirname(where))
         forms = [f for f in map(printed_form, texts) if f is not None]
         for number, line in enumerate(page.splitlines(), 1):
@@ -372,11 +374,9 @@ def check_examples(inst):
     errors = []
     env = dict(os.environ, EX=inst.examples,
                PATH=inst.bin + os.pathsep + os.environ.get("PATH", ""))
-    for name, page in inst.pages().items():
-        row = TABLE.get(name, Row())
+    for name, page, _, row, where in inst.documented():
         if not row.examples:
             continue
-        where = inst.page_source(name)
         commands = example_commands(page)
         if not commands:
             errors.append(f"{where}: no \"$ \" command in EXAMPLES")
@@ -415,22 +415,10 @@ def main():
     opts = parser.parse_args()
 
     inst = Install(opts.build, opts.source)
-    failed = passed = 0
     try:
-        for name in opts.check or sorted(CHECKS):
-            errors = CHECKS[name](inst)
-            if errors:
-                failed += 1
-                print(f"FAIL {name}")
-                for e in errors:
-                    print("    " + e.replace("\n", "\n    "))
-            else:
-                passed += 1
-                print(f"ok   {name}")
+        return report((name, CHECKS[name](inst)) for name in opts.check or sorted(CHECKS))
     finally:
         inst.close()
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
 
 
 if __name__ == "__main__":
