@@ -154,15 +154,27 @@ EOF
 
 # The real program, started through its link with -d, opens the media file
 # of the package: it found its folder, where the simulator and help are too.
+# It must then still be running (a crash or a refusal would end it).
 ejectgui_starts_from_its_link() {
-    local status
+    local pid i media="\"$root/usr/lib/thermochron/MC/medium_db.dat\""
     mkdir -p -m 700 "$scratch/runtime"
     TMPDIR=$work XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
-        timeout 5 strace -f -e trace=openat -o "$scratch/strace" "$root/usr/bin/ejectgui" -d
-    status=$?
-    # Still running when stopped: timeout's 124 (a crash or a refusal ends earlier).
-    [ $status -eq 124 ] || { echo "ejectgui ended with $status"; return 1; }
-    grep -F "\"$root/usr/lib/thermochron/MC/medium_db.dat\"" "$scratch/strace" | grep -v ENOENT ||
+        timeout 60 strace -f -e trace=openat -o "$scratch/strace" "$root/usr/bin/ejectgui" -d &
+    pid=$!
+    for i in $(seq 100); do
+        grep -F "$media" "$scratch/strace" 2>/dev/null | grep -qv ENOENT && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.2
+    done
+    sleep 1
+    if ! kill -0 $pid 2>/dev/null; then
+        wait $pid
+        echo "ejectgui ended with $?"
+        return 1
+    fi
+    kill $pid         # timeout passes it on to strace, which ends ejectgui
+    wait $pid
+    grep -F "$media" "$scratch/strace" | grep -v ENOENT ||
         { echo "ejectgui did not open the packaged medium_db.dat"; return 1; }
 }
 
