@@ -72,6 +72,7 @@ install: build
 # Programs in /usr/bin, manual pages, examples in /usr/share/doc/thermochron;
 # dependencies from the programs' shared libraries (dpkg-shlibdeps).
 package: build
+	rm -f $(BUILD)/thermochron_*.deb
 	cd $(BUILD) && cpack -G DEB
 
 clean:
