@@ -2,17 +2,19 @@
 #   make demo    install what is missing, build, run the tools on examples/
 #   make check   install what is missing, build, run every test, twice:
 #                a normal build and an AddressSanitizer + UBSan build,
-#                then every fuzz harness on its corpus and a fixed-seed run
+#                then every fuzz harness on its corpus and a fixed-seed run,
+#                then the Debian package (lintian, its unpacked programs)
 #   make bench   build and run the benchmarks
 #   make fuzz    run every libFuzzer harness (FUZZ_SECONDS each, default 60)
 #   make install install the tools under PREFIX (default /usr/local)
+#   make package build the Debian package $(BUILD)/thermochron_<version>_<arch>.deb
 
 PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 ASAN   ?= build-asan
 
-.PHONY: all deps configure build demo check test test-asan fuzz fuzz-check bench install clean
+.PHONY: all deps configure build demo check test test-asan fuzz fuzz-check bench install package package-check clean
 
 all: build
 
@@ -54,7 +56,11 @@ FUZZ_RUNS ?= 100000
 fuzz-check: deps
 	FUZZ_RUNS=$(FUZZ_RUNS) bash scripts/fuzz.sh
 
-check: test test-asan fuzz-check
+# The package: lintian, then the programs and pages of the unpacked tree.
+package-check: package
+	bash tests/package/check_package.sh $(BUILD)
+
+check: test test-asan fuzz-check package-check
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -62,6 +68,12 @@ bench: configure
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Programs in /usr/bin, manual pages, examples in /usr/share/doc/thermochron;
+# dependencies from the programs' shared libraries (dpkg-shlibdeps).
+package: build
+	rm -f $(BUILD)/thermochron_*.deb
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-fuzz

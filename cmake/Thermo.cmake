@@ -64,3 +64,17 @@ function(thermo_tool name)
   target_link_libraries(${name} PRIVATE ${deps})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
+
+# thermo_install_bin_link(<program> <folder>): at install time, a relative
+# symbolic link <prefix>/bin/<program> -> ../<folder>/<program>, for a program
+# installed in a folder of its own (the front end and its simulator find
+# their files from their real place, not from the link).
+function(thermo_install_bin_link program folder)
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(REMOVE \"\${link}\")
+    message(STATUS \"Installing: \${link} -> ../${folder}/${program}\")
+    file(CREATE_LINK \"../${folder}/${program}\" \"\${link}\" SYMBOLIC)
+  ")
+endfunction()

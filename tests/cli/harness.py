@@ -160,19 +160,23 @@ def main():
     if dup:
         print(f"duplicate case names: {sorted(dup)}")
         return 1
+    return report((case["name"], run_case(case, opts.bin)) for case in cases
+                  if not opts.only or opts.only in case["name"])
+
+
+def report(results):
+    """Prints each (name, errors) of results as "ok" or "FAIL" with its
+    errors, then the count line; returns the exit status (1 if any failed)."""
     passed = failed = 0
-    for case in cases:
-        if opts.only and opts.only not in case["name"]:
-            continue
-        errors = run_case(case, opts.bin)
+    for name, errors in results:
         if errors:
             failed += 1
-            print(f"FAIL {case['name']}")
+            print(f"FAIL {name}")
             for e in errors:
                 print("    " + e.replace("\n", "\n    "))
         else:
             passed += 1
-            print(f"ok   {case['name']}")
+            print(f"ok   {name}")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
