@@ -50,6 +50,12 @@ bool AtomicOutFile::open(const std::string &path)
 {
     discard();
     path_ = path;
+    struct stat st;
+    direct_ = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (direct_) {
+        fp_ = std::fopen(path.c_str(), "w");
+        return fp_ != nullptr;
+    }
     // The temporary file lies in the destination's folder, so that the
     // rename never crosses file systems and is atomic.
     const std::string::size_type slash = path.rfind('/');
@@ -76,6 +82,11 @@ bool AtomicOutFile::commit()
     if (fp_ == nullptr)
         return false;
     bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+    if (direct_) {
+        ok = (std::fclose(fp_) == 0) && ok;
+        fp_ = nullptr;
+        return ok;
+    }
     // mkstemp makes the file readable by its owner only; a result file gets
     // the permissions of any file the user creates.
     const mode_t mask = ::umask(0);

@@ -37,7 +37,9 @@ private:
 // file beside the destination, which commit() renames to the destination
 // once every write has succeeded. A file never committed (an error, an
 // exception, a killed process) leaves the destination as it was; the
-// temporary file is removed on destruction.
+// temporary file is removed on destruction. A destination that exists and
+// is not a regular file (/dev/null, a pipe, a terminal) is written directly:
+// it holds nothing to protect, and a rename would replace the device itself.
 class AtomicOutFile {
 public:
     AtomicOutFile() = default;
@@ -57,6 +59,7 @@ private:
     void discard();
     FILE *fp_ = nullptr;
     std::string path_, tmp_;
+    bool direct_ = false;
 };
 
 // Flushes standard output; false when what the program printed did not all

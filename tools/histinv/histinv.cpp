@@ -12,12 +12,9 @@
 
 #include "io/numbers.h"
 
-const char *const kHistinvHelp =
-    "histinv: thermal histories allowed by a sample's ages and track lengths\n"
-    "\n"
-    "Usage: histinv -s SAMPLE.csv -c CONSTRAINTS -o OUTDIR [-n ITERATIONS] [-b BURNIN]\n"
-    "               [--chains K] [-j THREADS] [--seed S] [--thin M] [--prior-only]\n"
-    "\n"
+namespace {
+
+const char *const kHelpMiddle =
     "  -s SAMPLE.csv    the sample (as for histpred); every datum needs age_Ma and\n"
     "                   age_sd_Ma\n"
     "  -c CONSTRAINTS   the prior: start box, present temperature, boxes, number of\n"
@@ -26,9 +23,9 @@ const char *const kHistinvHelp =
     "  -n ITERATIONS    iterations per chain after burn-in (default 100000)\n"
     "  -b BURNIN        burn-in iterations per chain (default half of -n)\n"
     "  --chains K       number of chains (default 4)\n"
-    "  -j THREADS       threads (default: every core)\n"
+    "  -j THREADS       threads (default: every core; under MPI, 1 per process)\n"
     "  --seed S         seed of the random streams (default 1); the same seed gives\n"
-    "                   the same files for any -j\n"
+    "                   the same files for any -j and any number of MPI processes\n"
     "  --thin M         keep every M-th iteration (default: at most 10000 per chain)\n"
     "  --prior-only     sample the prior alone (no likelihood)\n"
     "  -h, --help       print this help and exit\n"
@@ -45,6 +42,22 @@ const char *const kHistinvHelp =
     "Results in OUTDIR: chain_<c>.csv, summary.csv, maxlik.hst, predictions.csv,\n"
     "diagnostics.txt, and the figures paths, ages, lengths_<grain> and traces\n"
     "(PNG and SVG). Exit status 0, or 1 with a message on standard error.\n";
+
+}  // namespace
+
+std::string histinv_help(bool mpi)
+{
+    const std::string name = mpi ? "histinv-mpi" : "histinv";
+    std::string text = name + ": thermal histories allowed by a sample's ages and track lengths\n\n";
+    if (mpi)
+        text += "Usage: mpirun -np P histinv-mpi -s SAMPLE.csv -c CONSTRAINTS -o OUTDIR [options]\n"
+                "       (the chains are spread over the P processes; the options are those of\n"
+                "       histinv)\n\n";
+    else
+        text += "Usage: histinv -s SAMPLE.csv -c CONSTRAINTS -o OUTDIR [-n ITERATIONS] [-b BURNIN]\n"
+                "               [--chains K] [-j THREADS] [--seed S] [--thin M] [--prior-only]\n\n";
+    return text + kHelpMiddle;
+}
 
 namespace {
 

@@ -24,7 +24,8 @@ struct HistinvOptions {
     bool help = false;
 };
 
-extern const char *const kHistinvHelp;
+// The help text of histinv, or of histinv-mpi.
+std::string histinv_help(bool mpi);
 
 // Reads the command line. False with *message (one line) on an unknown
 // option, a missing or invalid value, or a missing -s, -c or -o.

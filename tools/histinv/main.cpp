@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     if (!histinv_options(argc, argv, &options, &message))
         return fail(message);
     if (options.help) {
-        std::fputs(kHistinvHelp, stdout);
+        std::fputs(histinv_help(false).c_str(), stdout);
         return finish_with_stdout_check(0, "histinv: standard output cannot be written");
     }
     Job job;

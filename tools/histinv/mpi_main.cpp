@@ -88,7 +88,7 @@ int run(int argc, char **argv, int rank, int size)
     bool ok = histinv_options(argc, argv, &options, &message);
     if (ok && options.help) {
         if (rank == 0)
-            std::fputs(kHistinvHelp, stdout);
+            std::fputs(histinv_help(true).c_str(), stdout);
         return 0;
     }
     Job job;

@@ -83,3 +83,26 @@ TEST(AtomicOutFile, DestinationAppearsWholeOnlyAtCommit)
     AtomicOutFile nowhere;
     EXPECT_FALSE(nowhere.open(dir.path + "/missing/x.csv"));
 }
+
+// A destination that is not a regular file is written in place: renaming a
+// temporary file onto /dev/null would replace the device (as root, it
+// would succeed).
+TEST(AtomicOutFile, DevicesAreWrittenInPlace)
+{
+    struct stat before;
+    ASSERT_EQ(stat("/dev/null", &before), 0);
+    {
+        AtomicOutFile out;
+        ASSERT_TRUE(out.open("/dev/null"));
+        std::fputs("discarded\n", out.get());
+        EXPECT_TRUE(out.commit());
+    }
+    struct stat after;
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    AtomicOutFile full;
+    ASSERT_TRUE(full.open("/dev/full"));
+    std::fputs("lost\n", full.get());
+    EXPECT_FALSE(full.commit());
+}
