@@ -37,7 +37,7 @@ test: build
 # front end, whose library is not built with the sanitizers).
 test-asan: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTHERMO_SANITIZE=ON \
-	      -DTHERMO_GUI=OFF -DTHERMO_BENCH=OFF
+	      -DTHERMO_GUI=OFF -DTHERMO_BENCH=OFF -DTHERMO_MPI=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -71,6 +71,10 @@ TABLE = {
     "ejectsim": Row(accepts=["--help"]),
     # A window: no help text. -d, and the options that every Qt program takes
     # (the page names the common ones).
+    # Started by mpirun, whose -np its help and page show; its example shows
+    # the mpirun command, which as root needs a flag the page names but does
+    # not run.
+    "histinv-mpi": Row(accepts=["-np"], examples=False),
     "ejectgui": Row(help_args=None, examples=False,
                     accepts=["-d", "-platform", "-display", "-style", "-stylesheet",
                              "-reverse", "-qwindowgeometry", "-qwindowtitle"]),
