@@ -244,6 +244,28 @@ std::string history_text(const Path &path)
     return out;
 }
 
+namespace {
+
+// Equal steps from (ta, Ta) to (tb, Tb), at most max_dT and longest each.
+void add_steps(double ta, double Ta, double tb, double Tb, double max_dT, double longest, Steps *out)
+{
+    const double span = tb - ta;
+    const double n_dT = std::ceil(std::fabs(Tb - Ta) / max_dT), n_t = std::ceil(span / longest);
+    const int n = static_cast<int>(std::max({1.0, n_dT, n_t}));
+    for (int k = 0; k < n; ++k) {
+        // Step boundaries from the piece's own ends, so that the last step
+        // ends exactly on its end.
+        const double a = ta + span * k / n;
+        const double b = k + 1 == n ? tb : ta + span * (k + 1) / n;
+        out->age_start.push_back(-a);
+        out->age_end.push_back(-b);
+        out->dt.push_back(b - a);
+        out->T_K.push_back(Ta + (Tb - Ta) * (k + 0.5) / n + kKelvin);
+    }
+}
+
+}  // namespace
+
 void resample(const Path &path, const StepRule &rule, Steps *out)
 {
     out->age_start.clear();
@@ -252,20 +274,21 @@ void resample(const Path &path, const StepRule &rule, Steps *out)
     out->T_K.clear();
     const std::vector<double> &t = path.time(), &T = path.temperature();
     const double longest = rule.max_fraction * path.duration();
+    const double hot = rule.hot_C;
+    auto piece = [&](double ta, double Ta, double tb, double Tb) {
+        const bool above = std::min(Ta, Tb) >= hot;
+        const double f = above ? rule.hot_factor : 1;
+        add_steps(ta, Ta, tb, Tb, f * rule.max_dT_C, f * longest, out);
+    };
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-        const double span = t[i + 1] - t[i], change = std::fabs(T[i + 1] - T[i]);
-        const double n_dT = std::ceil(change / rule.max_dT_C), n_t = std::ceil(span / longest);
-        const int n = static_cast<int>(std::max({1.0, n_dT, n_t}));
-        for (int k = 0; k < n; ++k) {
-            // Step boundaries from the segment's own ends, so that the last
-            // step of a segment ends exactly on its node.
-            const double ta = t[i] + span * k / n;
-            const double tb = k + 1 == n ? t[i + 1] : t[i] + span * (k + 1) / n;
-            const double Tm = T[i] + (T[i + 1] - T[i]) * (k + 0.5) / n;
-            out->age_start.push_back(-ta);
-            out->age_end.push_back(-tb);
-            out->dt.push_back(tb - ta);
-            out->T_K.push_back(Tm + kKelvin);
+        const double Ta = T[i], Tb = T[i + 1];
+        const double tc = t[i] + (t[i + 1] - t[i]) * (hot - Ta) / (Tb - Ta);
+        if ((Ta - hot) * (Tb - hot) < 0 && tc > t[i] && tc < t[i + 1]) {
+            // The segment crosses hot_C: each side gets its own steps.
+            piece(t[i], Ta, tc, hot);
+            piece(tc, hot, t[i + 1], Tb);
+        } else {
+            piece(t[i], Ta, t[i + 1], Tb);
         }
     }
 }

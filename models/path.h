@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,15 @@ std::string history_text(const Path &path);
 // How a path is cut into solver steps. Each segment of the path is divided
 // into equal steps, as many as it takes for no step to change the
 // temperature by more than max_dT_C and to last more than max_fraction of the
-// whole duration.
+// whole duration. Where the path lies above hot_C, both limits are hot_factor
+// times larger (a segment that crosses hot_C is cut there): above the
+// temperatures where a sample's systems retain anything, steps need not
+// resolve the path finely.
 struct StepRule {
     double max_dT_C = 1.0;
     double max_fraction = 0.01;
+    double hot_C = std::numeric_limits<double>::infinity();
+    double hot_factor = 5;
 };
 
 // The steps of a path, oldest first. Step n runs from age_start[n] to

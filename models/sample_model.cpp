@@ -138,6 +138,15 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
         slot_.push_back(he_.size());
         he_.push_back(std::move(g));
     }
+    if (!std::isfinite(settings_.resolution.steps.hot_C)) {
+        bool arrhenius = false, zircon = false;
+        for (const Datum &d : sample.data) {
+            arrhenius = arrhenius || (d.system != System::AFT && d.he_law == HeLaw::Arrhenius);
+            zircon = zircon || d.system == System::ZHe;
+        }
+        if (!arrhenius)
+            settings_.resolution.steps.hot_C = zircon ? kZirconOpen : kApatiteOpen;
+    }
     apatite_damage_.reset();
     zircon_damage_.reset();
     if (rdaam_) {

@@ -45,7 +45,15 @@ struct Resolution {
 // carry it.
 inline constexpr double kStandardDensity = 0.893;
 
+// Above these temperatures (degrees C) the systems of a sample retain
+// nothing: He diffuses out, tracks and damage anneal within a step. Steps may
+// be coarser there (StepRule::hot_C): apatite (RDAAM He, fission tracks),
+// and zircon (ZRDAAM He). A plain Arrhenius law has no known limit.
+inline constexpr double kApatiteOpen = 160, kZirconOpen = 320;
+
 struct ModelSettings {
+    // Unless the steps' hot_C is set, prepare() sets it from the sample's
+    // systems (kApatiteOpen or kZirconOpen).
     Resolution resolution;
     // Divide fission-track ages by kStandardDensity (zeta-calibrated data).
     bool normalise_aft = true;

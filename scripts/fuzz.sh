@@ -14,7 +14,8 @@ build=${2:-$root/build-fuzz}
 runs=${FUZZ_RUNS:-}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DTHERMO_SANITIZE=ON -DTHERMO_FUZZ=ON -DTHERMO_GUI=OFF -DTHERMO_TESTS=OFF -DTHERMO_BENCH=OFF >/dev/null
+      -DTHERMO_SANITIZE=ON -DTHERMO_FUZZ=ON -DTHERMO_GUI=OFF -DTHERMO_TESTS=OFF -DTHERMO_BENCH=OFF \
+      -DTHERMO_MPI=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers >/dev/null
 mkdir -p "$build/fuzz/crashes"
 scratch=$(mktemp -d)

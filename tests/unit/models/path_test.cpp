@@ -104,4 +104,13 @@ TEST(Path, StepsFollowTheRule)
     EXPECT_EQ(s.age_end.back(), 0);
     // The mean temperature of the first step of the quench: midpoint of 110 -> 109.
     EXPECT_NEAR(s.T_K[40], 109.5 + kKelvin, 1e-9);
+
+    // Above hot_C both limits are five times larger; the quench is cut where
+    // it crosses 100 C (at -60 + 10/90 Ma): 40 Myr above in steps of at most
+    // 5 Myr (8), then 10 C above (2 steps), 80 C below (80), 59 Myr (59).
+    resample(p, StepRule{1.0, 0.01, 100, 5}, &s);
+    ASSERT_EQ(s.size(), 8u + 2u + 80u + 59u);
+    EXPECT_NEAR(s.age_end[9], 60 - 10.0 / 90, 1e-12);
+    EXPECT_NEAR(s.T_K[9], 102.5 + kKelvin, 1e-9);
+    EXPECT_NEAR(s.T_K[10], 99.5 + kKelvin, 1e-9);
 }
