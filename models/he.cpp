@@ -72,7 +72,7 @@ void HeSolver::interleave()
             for (int i = 0; i < kIsotopes; ++i)
                 production_[i][x] = grain_[g].production[i][j];
         }
-    for (auto *v : {&surface_own_, &surface_inner_, &k_, &carry_, &pivot_upper_})
+    for (auto *v : {&surface_own_, &surface_inner_, &k_})
         v->assign(stride_, 0);
     for (int g = 0; g < G_; ++g) {
         surface_own_[g] = grain_[g].surface_own;
@@ -144,6 +144,73 @@ void store(double *p, Pair v)
 }
 }  // namespace
 
+namespace {
+
+// One step for P pairs of grains (lanes 2p, 2p + 1 of each row from lane
+// g0), their recurrences interleaved and carried in registers.
+struct Rows {
+    int n, stride;
+    const double *k, *in, *out, *own, *inner, *C, *s;
+    double *lower, *inv, *upper, *rhs;
+};
+
+template <int P>
+void step_pairs(const Rows &m, int g0)
+{
+    const Pair one = {1, 1}, two = {2, 2}, gamma = {kGamma, kGamma};
+    const Pair a1 = {kA1, kA1}, a12 = {kA1 + kA2, kA1 + kA2}, half = {kStage, kStage};
+    const int S = m.stride, n = m.n;
+    Pair k[P], pu[P], carry[P];
+    for (int p = 0; p < P; ++p) {
+        k[p] = load(m.k + g0 + 2 * p);
+        pu[p] = carry[p] = Pair{0, 0};
+    }
+    // Factor I - k D L and solve stage 1 going down the rows.
+    for (int j = 0; j < n; ++j) {
+        const bool last = j == n - 1;
+        for (int p = 0; p < P; ++p) {
+            const int g = g0 + 2 * p, x = j * S + g;
+            const Pair own = last ? load(m.own + g) : Pair{0, 0};
+            const Pair inner = last ? load(m.inner + g) : Pair{0, 0};
+            const Pair in = load(m.in + x), out = load(m.out + x);
+            const Pair lo = -k[p] * (in + inner);
+            const Pair piv = one / (one + k[p] * (in + out + own) - lo * pu[p]);
+            pu[p] = -k[p] * out * piv;
+            carry[p] = (two * load(m.C + x) + gamma * load(m.s + x) - lo * carry[p]) * piv;
+            store(m.lower + x, lo);
+            store(m.inv + x, piv);
+            store(m.upper + x, pu[p]);
+            store(m.rhs + x, carry[p]);
+        }
+    }
+    // Back up the rows.
+    auto back = [&] {
+        for (int p = 0; p < P; ++p)
+            carry[p] = load(m.rhs + (n - 1) * S + g0 + 2 * p);
+        for (int j = n - 2; j >= 0; --j)
+            for (int p = 0; p < P; ++p) {
+                const int x = j * S + g0 + 2 * p;
+                carry[p] = load(m.rhs + x) - load(m.upper + x) * carry[p];
+                store(m.rhs + x, carry[p]);
+            }
+    };
+    back();
+    // Stage 2: the right side a1 v - (a1 + a2) C + (gamma/2) s, solved going
+    // down and back up again.
+    for (int p = 0; p < P; ++p)
+        carry[p] = Pair{0, 0};
+    for (int j = 0; j < n; ++j)
+        for (int p = 0; p < P; ++p) {
+            const int x = j * S + g0 + 2 * p;
+            const Pair right = a1 * load(m.rhs + x) - a12 * load(m.C + x) + half * load(m.s + x);
+            carry[p] = (right - load(m.lower + x) * carry[p]) * load(m.inv + x);
+            store(m.rhs + x, carry[p]);
+        }
+    back();
+}
+
+}  // namespace
+
 void HeSolver::advance(const double *D, double dt)
 {
     // Stage 1, the trapezoidal rule over gamma dt with the He s made in the
@@ -154,49 +221,29 @@ void HeSolver::advance(const double *D, double dt)
     //               = a1 v - (a1 + a2) C + (gamma/2) s.
     // Row j of I - k D L: -k D in_j, 1 + k D (in_j + out_j), -k D out_j; the
     // last row loses He through the surface. The matrix is factored (Thomas
-    // algorithm) during the first forward sweep. The recurrences of the
-    // grains are independent: each row is worked on two grains at a time.
-    const int S = stride_, n = n_;
-    for (int g = 0; g < S; ++g)
+    // algorithm) during the first sweep down. The grains' recurrences are
+    // independent: they run two at a time (a pair of lanes), up to four
+    // pairs interleaved.
+    for (int g = 0; g < stride_; ++g)
         k_[g] = g < G_ ? kStage * D[g] * dt : 0;
-    const double *in = in_.data(), *out = out_.data(), *C = C_.data(), *s = source_.data();
-    double *lower = lower_.data(), *inv = inv_pivot_.data(), *upper = upper_.data(), *rhs = rhs_.data();
-    const Pair one = {1, 1}, two = {2, 2}, gamma = {kGamma, kGamma};
-    double *pu = pivot_upper_.data(), *carry = carry_.data();
-    std::fill(pivot_upper_.begin(), pivot_upper_.end(), 0.0);
-    std::fill(carry_.begin(), carry_.end(), 0.0);
-    for (int j = 0; j < n; ++j) {
-        const bool last = j == n - 1;
-        for (int g = 0; g < S; g += 2) {
-            const int x = j * S + g;
-            const Pair k = load(&k_[g]);
-            const Pair own = last ? load(&surface_own_[g]) : Pair{0, 0};
-            const Pair inner = last ? load(&surface_inner_[g]) : Pair{0, 0};
-            const Pair in_x = load(in + x), out_x = load(out + x);
-            const Pair lo = -k * (in_x + inner);
-            const Pair p = one / (one + k * (in_x + out_x + own) - lo * load(pu + g));
-            const Pair up = -k * out_x * p;
-            const Pair v = (two * load(C + x) + gamma * load(s + x) - lo * load(carry + g)) * p;
-            store(pu + g, up);
-            store(carry + g, v);
-            store(lower + x, lo);
-            store(inv + x, p);
-            store(upper + x, up);
-            store(rhs + x, v);
+    const Rows m{n_, stride_, k_.data(), in_.data(), out_.data(), surface_own_.data(), surface_inner_.data(),
+                 C_.data(), source_.data(), lower_.data(), inv_pivot_.data(), upper_.data(), rhs_.data()};
+    for (int g0 = 0; g0 < stride_; g0 += 8) {
+        switch (std::min(4, (stride_ - g0) / 2)) {
+        case 1:
+            step_pairs<1>(m, g0);
+            break;
+        case 2:
+            step_pairs<2>(m, g0);
+            break;
+        case 3:
+            step_pairs<3>(m, g0);
+            break;
+        default:
+            step_pairs<4>(m, g0);
+            break;
         }
     }
-    const int size = n * S;
-    for (int x = size - S - 2; x >= 0; x -= 2)
-        store(rhs + x, load(rhs + x) - load(upper + x) * load(rhs + x + S));
-    const Pair a1 = {kA1, kA1}, a12 = {kA1 + kA2, kA1 + kA2}, half = {kStage, kStage};
-    for (int x = 0; x < size; x += 2)
-        store(rhs + x, a1 * load(rhs + x) - a12 * load(C + x) + half * load(s + x));
-    for (int x = 0; x < S; x += 2)
-        store(rhs + x, load(rhs + x) * load(inv + x));
-    for (int x = S; x < size; x += 2)
-        store(rhs + x, (load(rhs + x) - load(lower + x) * load(rhs + x - S)) * load(inv + x));
-    for (int x = size - S - 2; x >= 0; x -= 2)
-        store(rhs + x, load(rhs + x) - load(upper + x) * load(rhs + x + S));
     C_.swap(rhs_);
 }
 

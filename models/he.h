@@ -93,7 +93,7 @@ private:
     std::vector<double> surface_own_, surface_inner_;    // per grain
     std::array<std::vector<double>, kIsotopes> production_;
     std::vector<double> C_, rhs_, source_, upper_, lower_, inv_pivot_;
-    std::vector<double> k_, carry_, pivot_upper_;   // per grain, during a step
+    std::vector<double> k_;   // per grain, during a step
 };
 
 }  // namespace models

@@ -119,6 +119,16 @@ void FiveRdaamGrains(benchmark::State &state)
                           apatite("d", 85, 120, 60), apatite("e", 100, 15, 30)}));
 }
 
+// The AFT age and its predicted length distribution (mean and spread), no
+// observed length to compare.
+void OneAftAge(benchmark::State &state)
+{
+    Datum d = fission_track();
+    d.lengths.tracks.clear();
+    run(state, sample_of({d}));
+}
+
+// The same with the likelihood of its 100 observed lengths.
 void OneAftDatumWithLengths(benchmark::State &state)
 {
     run(state, sample_of({fission_track()}));
@@ -172,6 +182,7 @@ void HeDiffusion100Steps(benchmark::State &state)
 
 BENCHMARK(OneRdaamGrain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FiveRdaamGrains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneAftAge)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneAftDatumWithLengths)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FiveGrainsAndAft)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ApatiteDamageTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
