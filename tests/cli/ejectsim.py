@@ -218,7 +218,7 @@ CASES = [
     bad("NbEvents below 1", HEAD.replace("NbEvents=1000", "NbEvents=0") + "BaseShape[1]=Sphere\nSize[1]=5 0  0\n",
         "NbEvents must be"),
     bad("non-numeric range", HEAD.replace("20.0000", "twenty") + "BaseShape[1]=Sphere\nSize[1]=5 0  0\n",
-        "range value is not a number"),
+        'range value "twenty" is not a finite number'),
     bad("empty input file", "", "missing medium= line"),
     bad("binary input file", "\x00\x01\x02\xff=\x00\n" * 50, "missing medium= line"),
     bad("zonation leaving no parent nuclides",
