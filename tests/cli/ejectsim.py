@@ -64,6 +64,15 @@ def check_progress(res):
     assert counts == list(range(10000, 1000001, 10000)), counts[:5]
 
 
+def reports_at(counts):
+    """check: one progress line at each of these event counts, in order."""
+    def check(res):
+        lines = res.lines()
+        assert all(l.startswith("computed events= ") and " rndm= " in l for l in lines), lines[:3]
+        assert [int(l.split()[2]) for l in lines] == list(counts), lines[:3] + lines[-3:]
+    return check
+
+
 def same_with_threads(res):
     """The output file of -j 1 and -j 2 with the same seed are the same bytes."""
     outs = []
@@ -167,6 +176,19 @@ CASES = [
                      r"computed events= 150000 rndm= \S+\ncomputed events= 200000 rndm= \S+\n",
         "outfiles": {"out.txt": check_two_grains},
     },
+    # A count of progress reports beyond the number of events: one report per
+    # event at most, even where rounding the step up would overflow (the run
+    # then printed "computed events= 0" forever). The run of 10^4 events
+    # takes milliseconds; the timeout only stops a hang.
+    *[{
+        "name": f"Nimp={nimp} reports once per event at most",
+        "tool": TOOL,
+        "args": ["-i", "in.txt", "-o", "out.txt"],
+        "files": {"in.txt": HEAD.replace("Nimp=100", f"Nimp={nimp}").replace("1000\n", "10000\n")
+                  + "BaseShape[1]=Sphere\nSize[1]=50 0  0\n"},
+        "check": reports_at(range(1, 10001)),
+        "timeout": 20,
+    } for nimp in ["9223372036854775807", str(2 ** 62)]],
     {
         "name": "Th/U mixture of the three chains",
         "tool": TOOL,

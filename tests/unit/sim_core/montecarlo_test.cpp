@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 #include "sim/montecarlo.h"
 #include "sim/results.h"
@@ -312,8 +314,24 @@ TEST(MonteCarlo, ProgressStepsAndEnd)
     std::vector<GrainTally> t;
     std::string err;
     ASSERT_TRUE(run_monte_carlo(one, &S, 1, set, [&](long long n, double) { shown.push_back(n); }, &t, &err));
-    EXPECT_EQ(shown.back(), 3);
-    EXPECT_LE(shown.size(), 3u);
+    EXPECT_EQ(shown, (std::vector<long long>{1, 2, 3}));
+    // Counts of reports whose rounding up would overflow: still one report
+    // per event at most, never a step of 0 (which would report forever).
+    for (long long nimp : {std::numeric_limits<long long>::max(), 1LL << 62, 5001LL}) {
+        set.events = 5000;
+        set.nimp = nimp;
+        shown.clear();
+        ASSERT_TRUE(run_monte_carlo(one, &S, 1, set, [&](long long n, double) { shown.push_back(n); }, &t, &err));
+        ASSERT_EQ(shown.size(), 5000u) << nimp;
+        for (size_t i = 0; i < shown.size(); ++i)
+            ASSERT_EQ(shown[i], static_cast<long long>(i) + 1) << nimp;
+    }
+    // Ten events in three reports: every ceil(10/3) = 4 events, then the end.
+    set.events = 10;
+    set.nimp = 3;
+    shown.clear();
+    ASSERT_TRUE(run_monte_carlo(one, &S, 1, set, [&](long long n, double) { shown.push_back(n); }, &t, &err));
+    EXPECT_EQ(shown, (std::vector<long long>{4, 8, 10}));
 }
 
 TEST(MonteCarlo, GrainWithoutParentsIsAnError)
