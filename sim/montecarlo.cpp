@@ -20,12 +20,16 @@ Zonation::Zonation(std::vector<Zone> zones) : zones_(std::move(zones))
         }
 }
 
-bool Zonation::unordered() const
+std::vector<size_t> Zonation::empty_zones() const
 {
-    for (size_t i = 1; i < zones_.size(); ++i)
-        if (zones_[i].size <= zones_[i - 1].size)
-            return true;
-    return false;
+    std::vector<size_t> empty;
+    double deepest = 0.0;
+    for (size_t i = 0; i < zones_.size(); ++i) {
+        if (i > 0 && !(zones_[i].size > deepest))
+            empty.push_back(i);
+        deepest = std::max(deepest, zones_[i].size);
+    }
+    return empty;
 }
 
 double mean_ratio(const McGrain &g, const GrainTally &t)

@@ -189,6 +189,20 @@ CASES = [
         "check": reports_at(range(1, 10001)),
         "timeout": 20,
     } for nimp in ["9223372036854775807", str(2 ** 62)]],
+    # Zones entered innermost first: those not deeper than a zone before them
+    # hold no depth; the run goes on and says so on standard error.
+    {
+        "name": "empty zones are named in a warning",
+        "tool": TOOL,
+        "args": ["-i", "in.txt", "-o", "out.txt"],
+        "files": {"in.txt": HEAD + "BaseShape[1]=Sphere\nSize[1]=50 0  0\n"
+                                   "ZonationSurface[1]=10.00 0.50 5.00 1.00 8.00 0.80 12.00 0.90 \n"},
+        "stdout_re": r"(computed events= \d+ rndm= \S+\n)+",
+        "stderr": "ejectsim: warning: grain 1: zone 2 is empty: its size 5 um is not beyond the 10 um of a zone"
+                  " before it (zones go from the surface inwards, sizes increasing)\n"
+                  "ejectsim: warning: grain 1: zone 3 is empty: its size 8 um is not beyond the 10 um of a zone"
+                  " before it (zones go from the surface inwards, sizes increasing)\n",
+    },
     {
         "name": "Th/U mixture of the three chains",
         "tool": TOOL,

@@ -334,6 +334,31 @@ TEST(MonteCarlo, ProgressStepsAndEnd)
     EXPECT_EQ(shown, (std::vector<long long>{4, 8, 10}));
 }
 
+TEST(MonteCarlo, ZonesNotDeeperThanOneBeforeAreEmpty)
+{
+    // Zones go from the surface inwards: a zone whose size does not pass the
+    // deepest zone before it covers no depth. (Each zone has a ratio of its
+    // own, none of them 1, the ratio below the zones.)
+    struct Case {
+        std::vector<Zone> zones;
+        std::vector<size_t> empty;
+    } cases[] = {
+        {{}, {}},
+        {{{10, 0.5}, {20, 0.7}, {30, 2}}, {}},
+        {{{10, 0.5}, {5, 2}}, {1}},
+        {{{10, 0.5}, {5, 2}, {8, 1.5}, {12, 0.9}}, {1, 2}},     // 8 is deeper than 5, not than 10
+        {{{10, 0.5}, {10, 2}}, {1}},
+    };
+    for (const Case &c : cases) {
+        const Zonation z(c.zones);
+        EXPECT_EQ(z.empty_zones(), c.empty) << c.zones.size() << " zones";
+        // An empty zone's ratio is met at no depth.
+        for (size_t i : z.empty_zones())
+            for (double d = 0; d < 40; d += 0.25)
+                EXPECT_NE(z.ratio(d), c.zones[i].ratio) << "zone " << i + 1 << " at depth " << d;
+    }
+}
+
 TEST(MonteCarlo, GrainWithoutParentsIsAnError)
 {
     std::vector<McGrain> grains{mc_grain(spec(GrainShape::Sphere, GrainEnds::None, 30, 0, 0)),
