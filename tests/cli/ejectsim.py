@@ -189,8 +189,8 @@ CASES = [
         "check": reports_at(range(1, 10001)),
         "timeout": 20,
     } for nimp in ["9223372036854775807", str(2 ** 62)]],
-    # Zones entered innermost first: those not deeper than a zone before them
-    # hold no depth; the run goes on and says so on standard error.
+    # Zones out of order: those not deeper than a zone before them hold no
+    # depth; the run goes on and says so on standard error.
     {
         "name": "empty zones are named in a warning",
         "tool": TOOL,

@@ -135,8 +135,8 @@ private slots:
         check_radius(r.at(4), S, exact, tolerance);
     }
 
-    // Zones entered innermost first: the second, not deeper than the first,
-    // is empty. The simulator computes the FT of the first zone alone and
+    // Zones out of order: the second (5 um) is not deeper than the first
+    // (10 um) and is empty. The simulator computes the FT of the first zone alone and
     // warns; the warning follows the results, without a box.
     void emptyZoneIsShownAfterTheResults()
     {
