@@ -103,22 +103,25 @@ TEST(Schedule, RefusedFiles)
     EXPECT_TRUE(s.time.empty());
     EXPECT_EQ(schedule_load(s, "/nonexistent/s.dat", 2, 0, msg), 1);
     EXPECT_EQ(msg, "Input file not found: /nonexistent/s.dat\n");
-    // The temperature is the second number of each group, with or without a
-    // third column; -273.15 itself is absolute zero.
-    ScratchFile cold2("600 500\n600 -273.15\n");
-    EXPECT_EQ(schedule_load(s, cold2.path(), 2, 0, msg), 1);
-    EXPECT_EQ(msg, "Temperature at or below absolute zero at step 2: -273.15\n");
-    ScratchFile cold3("600 -280 -10\n");
-    EXPECT_EQ(schedule_load(s, cold3.path(), 3, 0, msg), 1);
-    EXPECT_EQ(msg, "Temperature at or below absolute zero at step 1: -280\n");
-    EXPECT_TRUE(s.time.empty());
-    // A step lasts some time: the duration is the first number.
-    ScratchFile still("600 500\n0 600\n");
-    EXPECT_EQ(schedule_load(s, still.path(), 2, 0, msg), 1);
-    EXPECT_EQ(msg, "Duration zero or negative at step 2: 0\n");
-    ScratchFile back("-600 500 -10\n");
-    EXPECT_EQ(schedule_load(s, back.path(), 3, 0, msg), 1);
-    EXPECT_EQ(msg, "Duration zero or negative at step 1: -600\n");
+    struct Case {
+        const char *text;
+        int nvin;
+        const char *msg;
+    } cases[] = {
+        // The temperature is the second number of each group, with or without
+        // a third column; -273.15 itself is absolute zero.
+        {"600 500\n600 -273.15\n", 2, "Temperature at or below absolute zero at step 2: -273.15\n"},
+        {"600 -280 -10\n", 3, "Temperature at or below absolute zero at step 1: -280\n"},
+        // A step lasts some time: the duration is the first number.
+        {"600 500\n0 600\n", 2, "Duration zero or negative at step 2: 0\n"},
+        {"-600 500 -10\n", 3, "Duration zero or negative at step 1: -600\n"},
+    };
+    for (const Case &c : cases) {
+        ScratchFile f(c.text);
+        EXPECT_EQ(schedule_load(s, f.path(), c.nvin, 0, msg), 1) << c.text;
+        EXPECT_EQ(msg, c.msg);
+        EXPECT_TRUE(s.time.empty());
+    }
     // Just above absolute zero is a (very cold) valid step.
     ScratchFile cold_ok("600 -273.1\n");
     EXPECT_EQ(schedule_load(s, cold_ok.path(), 2, 0, msg), 0) << msg;
