@@ -46,11 +46,11 @@ void BM_DefaultGrain(benchmark::State &s)
     run(s, {GrainShape::TetragonalPrism, GrainEnds::None, 100, 200, 300}, {}, 1);
 }
 // The default grain of the front end (range 20 um) on state.range(0)
-// threads, 2^21 events a run (32 blocks: 16 for each of two threads).
+// threads, 2^23 events a run (128 blocks: 64 for each of two threads).
 void BM_DefaultGrainThreads(benchmark::State &s)
 {
     run(s, {GrainShape::TetragonalPrism, GrainEnds::None, 100, 200, 300}, {}, 1,
-        static_cast<int>(s.range(0)), 32 * kBlockEvents, 20.0);
+        static_cast<int>(s.range(0)), 128 * kBlockEvents, 20.0);
 }
 void BM_DefaultGrainThU(benchmark::State &s)
 {
@@ -76,7 +76,9 @@ void BM_ZonedEllipsoid(benchmark::State &s)
 }  // namespace
 
 BENCHMARK(BM_DefaultGrain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DefaultGrainThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Wall-clock rates; the CPU column is that of the whole process (both threads).
+BENCHMARK(BM_DefaultGrainThreads)->Arg(1)->Arg(2)->UseRealTime()->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultGrainThU)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexagonalTwoPyramids)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ellipsoid)->Unit(benchmark::kMillisecond);

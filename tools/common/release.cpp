@@ -229,7 +229,9 @@ bool read_line(FILE *fp, std::string &line, size_t maxlen)
 
 namespace {
 
-// Refuses a step whose value in column col is outside what a step can have.
+// The message naming the first step that no experiment can have (a
+// temperature at or below absolute zero, a duration of zero or less), or an
+// empty text.
 std::string step_fault(const std::vector<real> &v, int n, int temp_col, int time_col)
 {
     const std::size_t steps = v.size() / static_cast<std::size_t>(n);
