@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextStream>
@@ -66,20 +65,6 @@ public:
         return widget() != nullptr ? widget()->sizeHint() : QScrollArea::sizeHint();
     }
 };
-
-// What the simulator last said: the last non-empty line of its output that is
-// not a progress fragment (empty when there is none).
-QString last_message(const QByteArray& output)
-{
-    QByteArray text = output;
-    text.replace('\0', ' ');
-    const QStringList lines = QString::fromLocal8Bit(text).split(QRegularExpression(QStringLiteral("[\r\n]")));
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const QString trimmed = line->trimmed();
-        if (!trimmed.isEmpty() && !trimmed.contains(QLatin1String("computed events="))) return trimmed;
-    }
-    return QString();
-}
 
 bool no_result(const SimResults& r) { return !r.mass && !r.ft && !r.rsph && !r.density && !r.heRange; }
 
@@ -210,8 +195,18 @@ void Qt_Ft::buildResults()
     resultsLayout_->addWidget(mass_, 1, 5);
     resultsLayout_->addWidget(rsphLabel_, 2, 1);
     resultsLayout_->addWidget(rsph_, 2, 2);
+
     const int stretch[] = {1, 0, 0, 1, 0, 0, 1};
     for (int c = 0; c < 7; ++c) resultsLayout_->setColumnStretch(c, stretch[c]);
+
+    // Below the results box, not in its grid, whose empty columns would then
+    // take spacing and widen the window.
+    warnings_ = new QLabel(dialog_);
+    warnings_->setObjectName(QStringLiteral("ResultWarnings"));
+    warnings_->setTextFormat(Qt::PlainText);
+    warnings_->setWordWrap(true);
+    warnings_->setStyleSheet(gui_style::warnings());
+    warnings_->hide();
 }
 
 void Qt_Ft::buildBanners()
@@ -242,6 +237,7 @@ void Qt_Ft::buildBanners()
     dialogLayout_->addWidget(inputsArea);
     dialogLayout_->addWidget(buttonRow_);
     dialogLayout_->addWidget(results_);
+    dialogLayout_->addWidget(warnings_);
     dialogLayout_->addWidget(bannerBottomFrame_, 1);
     dialogLayout_->addWidget(version);
 }
@@ -290,7 +286,9 @@ void Qt_Ft::ProcLaunch()
     quit_->setEnabled(false);
     abort_->show();
     for (QLineEdit* field : {heRange_, density_, ft_, mass_, rsph_}) field->clear();
-    simulatorOutput_.clear();
+    warnings_->clear();
+    warnings_->hide();
+    simulatorMessages_.clear();
 
     // Qt gives an empty path for a TMPDIR that does not exist, which would put
     // the files in the working directory: keep the named one, so the failure
@@ -339,7 +337,7 @@ void Qt_Ft::ProcLaunch()
 void Qt_Ft::ProcRead()
 {
     const QByteArray chunk = simulator_.readAllStandardOutput();
-    keepSimulatorOutput(chunk);
+    simulatorMessages_.add(chunk);
     if (const auto percent = progress_percent(chunk, mc_->events())) progress_->setValue(*percent);
 }
 
@@ -363,7 +361,8 @@ void Qt_Ft::ProcFinished(int exitCode)
     // The output file is read whatever the exit code: a simulator that
     // reports a failure after writing its results still shows them.
     setIdle();
-    keepSimulatorOutput(simulator_.readAllStandardOutput());
+    simulatorMessages_.add(simulator_.readAllStandardOutput());
+    simulatorMessages_.finish();
     // Reopened by name: a temporary-file object would reread the file it
     // created, and miss an output the simulator wrote as a new file in its
     // place.
@@ -375,9 +374,11 @@ void Qt_Ft::ProcFinished(int exitCode)
         showResults(results);
         // A simulator that refused its input exits non-zero and leaves no
         // result: say why, or the run would end in silence. A crash or an
-        // abort has already been dealt with by ProcError.
+        // abort has already been dealt with by ProcError. Results come with
+        // whatever the simulator warned of while computing them.
+        if (!aborted && !no_result(results)) showSimulatorWarnings();
         if (!aborted && exitCode != 0 && simulator_.exitStatus() == QProcess::NormalExit && no_result(results)) {
-            QString text = last_message(simulatorOutput_);
+            QString text = simulatorMessages_.last();
             if (text.isEmpty()) text = QStringLiteral("The simulator stopped with exit code %1").arg(exitCode);
             QMessageBox::critical(dialog_, kProblem, text, QMessageBox::Ok);
         }
@@ -401,12 +402,14 @@ void Qt_Ft::showResults(const SimResults& r)
     show(heRange_, r.heRange, 2);
 }
 
-void Qt_Ft::keepSimulatorOutput(const QByteArray& chunk)
+void Qt_Ft::showSimulatorWarnings()
 {
-    // Only the end matters; a chatty simulator must not fill the memory.
-    constexpr int keep = 16384;
-    simulatorOutput_ += chunk;
-    if (simulatorOutput_.size() > 2 * keep) simulatorOutput_.remove(0, simulatorOutput_.size() - keep);
+    if (simulatorMessages_.count() == 0) return;
+    QStringList lines = simulatorMessages_.first();
+    const int more = simulatorMessages_.count() - lines.size();
+    if (more > 0) lines << QStringLiteral("(and %1 more)").arg(more);
+    warnings_->setText(QStringLiteral("The simulator said:\n") + lines.join(QLatin1Char('\n')));
+    warnings_->show();
 }
 
 void Qt_Ft::releaseTemporaryFiles()

@@ -65,7 +65,7 @@ private:
     void setIdle();
     void problem(const QString& text);
     void releaseTemporaryFiles();
-    void keepSimulatorOutput(const QByteArray& chunk);
+    void showSimulatorWarnings();
 
     bool removeTemporaryFiles = true;
     QString programDir_;
@@ -97,12 +97,16 @@ private:
     QLineEdit* ft_ = nullptr;
     QLineEdit* mass_ = nullptr;
     QLineEdit* rsph_ = nullptr;
+    // What the simulator said besides its progress, under the results: a
+    // run that went on with an empty zone or an energy outside the fit gives
+    // an FT of something other than what was meant.
+    QLabel* warnings_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QProcess* helpViewer_ = nullptr;
     QProcess simulator_;
-    // The end of what the simulator printed in this run: the last line tells
-    // the user why a run that produced nothing failed.
-    QByteArray simulatorOutput_;
+    // What the simulator printed in this run besides its progress: its
+    // warnings, or (the last line) why a run that produced nothing failed.
+    SimulatorMessages simulatorMessages_;
     std::unique_ptr<QTemporaryFile> input_;
     std::unique_ptr<QTemporaryFile> output_;
     QString inputName_;

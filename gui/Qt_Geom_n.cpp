@@ -20,6 +20,17 @@ namespace {
 
 const QString kMicron = QStringLiteral(" (&mu;m)");
 
+// Smallest L of a general hexagonal prism: the input file tells a regular
+// prism (Size W 0 H, W its radius) from a general one (W across corners) only
+// by L = 0, so a general prism of L = 0 would become a regular one twice as
+// wide. The field's one decimal makes 0.1 the least width across flats.
+constexpr double kHexagonMinimumL = 0.1;
+
+double minimum_l(int shape)
+{
+    return shape == grain_shape::Hexagonal ? kHexagonMinimumL : 0.0;
+}
+
 QDoubleSpinBox* value_field(QWidget* parent, const char* name, double min, double max, double initial)
 {
     auto* f = new QDoubleSpinBox(parent);
@@ -220,6 +231,7 @@ void Qt_Geom_n::loadSlot(int slot)
     beta_->setValue(g.beta);
     gamma_->setValue(g.gamma);
     w_->setValue(g.W);
+    l_->setMinimum(minimum_l(g.shape));
     l_->setValue(g.L);
     h_->setValue(g.H);
     setShape(g.shape);
@@ -281,6 +293,7 @@ void Qt_Geom_n::showFields(int shape)
     gamma_->setVisible(hasGamma);
     lLabel_->setVisible(hasL);
     l_->setVisible(hasL);
+    l_->setMinimum(minimum_l(shape));
     hLabel_->setVisible(hasH);
     h_->setVisible(hasH);
 }

@@ -25,7 +25,9 @@ Qt_Medium::Qt_Medium(QWidget* parent, const QString& programDir)
     densityLabel_ = new QLabel(QStringLiteral("Density (g/cm3)"), box);
     density_ = new QDoubleSpinBox(box);
     density_->setObjectName(QStringLiteral("MediumSpinBoxDensity"));
-    density_->setDecimals(1);
+    // Two decimals, as densities are quoted (zircon 4.65): the box shows
+    // the value it sends, to the step of 0.01.
+    density_->setDecimals(2);
     density_->setRange(0, 99999999);
     density_->setSingleStep(0.01);
     density_->setValue(1);

@@ -42,6 +42,12 @@ inline QString results()
         "QLabel {background : transparent ; font: bold 13px Comic Sans MS}");
 }
 
+// What the simulator warned of, under the results: dark red on the page.
+inline QString warnings()
+{
+    return QStringLiteral("QLabel {color : rgb(160, 30, 0) ; font: normal 13px Comic Sans MS}");
+}
+
 inline QString abortButton()
 {
     return QStringLiteral(

@@ -166,6 +166,35 @@ std::optional<int> progress_percent(const QByteArray& chunk, double events)
     return static_cast<int>(percent);
 }
 
+void SimulatorMessages::clear() { *this = SimulatorMessages(); }
+
+void SimulatorMessages::add(const QByteArray& chunk)
+{
+    for (char c : chunk) {
+        if (c == '\n' || c == '\r') {
+            take(pending_);
+            pending_.clear();
+        } else if (pending_.size() < kLongest) {
+            pending_ += c == '\0' ? ' ' : c;
+        }
+    }
+}
+
+void SimulatorMessages::finish()
+{
+    take(pending_);
+    pending_.clear();
+}
+
+void SimulatorMessages::take(const QByteArray& line)
+{
+    const QString text = QString::fromLocal8Bit(line).trimmed();
+    if (text.isEmpty() || text.contains(QLatin1String("computed events="))) return;
+    if (first_.size() < kKept) first_ << text;
+    last_ = text;
+    ++count_;
+}
+
 QStringList read_medium_names(QTextStream& in)
 {
     QStringList names;

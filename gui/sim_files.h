@@ -113,6 +113,37 @@ SimResults read_sim_output(QTextStream& in);
 // no such fragment or the percentage cannot be formed (no events requested).
 std::optional<int> progress_percent(const QByteArray& chunk, double events);
 
+// What the simulator says besides its progress, from its merged standard
+// output and error as the chunks arrive (a line may span chunks): its
+// warnings after a run that gave results, or why a run gave none. Every line
+// that is not blank and holds no "computed events=" fragment is a message;
+// NUL bytes read as blanks. Bounded whatever the simulator prints: the first
+// kKept messages and the last one are kept, a line being cut at kLongest
+// characters.
+class SimulatorMessages {
+public:
+    static constexpr int kKept = 20;
+    static constexpr int kLongest = 1000;
+
+    void clear();
+    void add(const QByteArray& chunk);
+    // The output has ended: what follows the last line break is a line too.
+    void finish();
+    // The first messages, in order.
+    const QStringList& first() const { return first_; }
+    // How many messages there were in all.
+    int count() const { return count_; }
+    // The last message (empty when there was none).
+    const QString& last() const { return last_; }
+
+private:
+    void take(const QByteArray& line);
+    QByteArray pending_;
+    QStringList first_;
+    QString last_;
+    int count_ = 0;
+};
+
 // The media offered by the medium database: the first word of the name line
 // of every complete block.
 QStringList read_medium_names(QTextStream& in);

@@ -59,6 +59,14 @@ struct GrainLines {
 
 std::string at(int line) { return "line " + std::to_string(line) + ": "; }
 
+// A value as written, for a message: "<value>" (the start of a long one).
+std::string quoted(const std::string &value)
+{
+    constexpr size_t longest = 60;
+    const std::string t = trim(value);
+    return "\"" + (t.size() > longest ? t.substr(0, longest) + "..." : t) + "\"";
+}
+
 bool parse_shape(const GrainLines &g, GrainSpec *s, std::string *err)
 {
     const std::vector<std::string> w = words(g.shape);
@@ -98,7 +106,7 @@ bool parse_shape(const GrainLines &g, GrainSpec *s, std::string *err)
     double a[3] = {90, 90, 90};
     for (size_t i = 0; i < angles; ++i)
         if (!number(w[used + i], &a[i])) {
-            *err = at(g.shape_line) + "the angle \"" + w[used + i] + "\" is not a number";
+            *err = at(g.shape_line) + "the angle " + quoted(w[used + i]) + " is not a finite number";
             return false;
         }
     if (s->shape == GrainShape::Monoclinic)
@@ -138,11 +146,12 @@ bool parse_size(const GrainLines &g, GrainSpec *s, std::string *err)
     for (size_t i = 0; ok && i < 3; ++i)
         ok = number(w[i], &v[i]);
     if (!ok) {
-        *err = at(g.size_line) + "a size line needs three numbers W L H (micrometres)";
+        *err = at(g.size_line) + "a size line needs three finite numbers W L H (micrometres), not " +
+               quoted(g.size);
         return false;
     }
     if (v[0] < 0 || v[1] < 0 || v[2] < 0) {
-        *err = at(g.size_line) + "sizes must not be negative";
+        *err = at(g.size_line) + "sizes must not be negative, not " + quoted(g.size);
         return false;
     }
     s->W = v[0];
@@ -163,12 +172,14 @@ bool parse_zones(const GrainLines &g, std::vector<Zone> *zones, std::string *err
     }
     for (size_t i = 0; i < w.size(); i += 2) {
         Zone z;
-        if (!number(w[i], &z.size) || !number(w[i + 1], &z.ratio)) {
-            *err = at(g.zones_line) + "a zonation value is not a number";
-            return false;
-        }
+        for (size_t k : {i, i + 1})
+            if (!number(w[k], k == i ? &z.size : &z.ratio)) {
+                *err = at(g.zones_line) + "the zonation value " + quoted(w[k]) + " is not a finite number";
+                return false;
+            }
         if (z.size < 0 || z.ratio < 0) {
-            *err = at(g.zones_line) + "zone sizes and ratios must not be negative";
+            *err = at(g.zones_line) + "zone sizes and ratios must not be negative, not " +
+                   quoted(z.size < 0 ? w[i] : w[i + 1]);
             return false;
         }
         zones->push_back(z);
@@ -255,7 +266,7 @@ bool parse_input(const std::string &text, RunInput *out, std::string *err)
     if (scalars.count("Nimp")) {
         v = scalars["Nimp"];
         if (!integer(v.first, &out->nimp) || out->nimp < 1) {
-            *err = at(v.second) + "Nimp must be a whole number of at least 1";
+            *err = at(v.second) + "Nimp must be a whole number of at least 1, not " + quoted(v.first);
             return false;
         }
     }
@@ -269,7 +280,7 @@ bool parse_input(const std::string &text, RunInput *out, std::string *err)
     if (scalars.count("density")) {
         v = scalars["density"];
         if (!number(v.first, &out->alpha.user_density) || !(out->alpha.user_density > 0)) {
-            *err = at(v.second) + "the density must be a positive number (g/cm3)";
+            *err = at(v.second) + "the density must be a positive number (g/cm3), not " + quoted(v.first);
             return false;
         }
     }
@@ -292,7 +303,8 @@ bool parse_input(const std::string &text, RunInput *out, std::string *err)
         if (!need(value_key, &v))
             return false;
         if (!number(v.first, &out->alpha.value)) {
-            *err = at(v.second) + std::string("the ") + value_key + " value is not a number";
+            *err = at(v.second) + std::string("the ") + value_key + " value " + quoted(v.first) +
+                   " is not a finite number";
             return false;
         }
     }
@@ -300,14 +312,16 @@ bool parse_input(const std::string &text, RunInput *out, std::string *err)
     if (!need("NbEvents", &v))
         return false;
     if (!integer(v.first, &out->events) || out->events < 1 || out->events > kMaxEvents) {
-        *err = at(v.second) + "NbEvents must be a whole number from 1 to " + std::to_string(kMaxEvents);
+        *err = at(v.second) + "NbEvents must be a whole number from 1 to " + std::to_string(kMaxEvents) +
+               ", not " + quoted(v.first);
         return false;
     }
     long long ngrains = 0;
     if (!need("NbGrains", &v))
         return false;
     if (!integer(v.first, &ngrains) || ngrains < 1 || ngrains > kMaxGrains) {
-        *err = at(v.second) + "NbGrains must be a whole number from 1 to " + std::to_string(kMaxGrains);
+        *err = at(v.second) + "NbGrains must be a whole number from 1 to " + std::to_string(kMaxGrains) +
+               ", not " + quoted(v.first);
         return false;
     }
     for (const auto &[k, g] : grains)

@@ -1,6 +1,7 @@
 // ejectsim: the alpha-ejection factor FT of one or several grains by Monte
 // Carlo. Reads the input file written by the front end (-i), prints its
 // progress on standard output and writes "key=value" results (-o).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,21 @@ void show_progress(long long shown, double last_uniform)
     std::fflush(stdout);
 }
 
+// A zone no start point can reach: the run goes on, computing the FT of a
+// zonation other than the one the user meant, who must be told.
+void warn_empty_zones(size_t grain, const Zonation &z)
+{
+    for (size_t i : z.empty_zones()) {
+        double deepest = 0;
+        for (size_t j = 0; j < i; ++j)
+            deepest = std::max(deepest, z.zones()[j].size);
+        std::fprintf(stderr,
+                     "ejectsim: warning: grain %zu: zone %zu is empty: its size %g um is not beyond the %g um "
+                     "of a zone before it (zones go from the surface inwards, sizes increasing)\n",
+                     grain + 1, i + 1, z.zones()[i].size, deepest);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -176,11 +192,7 @@ int main(int argc, char **argv)
         if (!Grain::build(in.grains[k].spec, &grains[k].body, &err))
             return fail("grain " + std::to_string(k + 1) + ": " + err);
         grains[k].zonation = Zonation(in.grains[k].zones);
-        if (grains[k].zonation.unordered())
-            std::fprintf(stderr,
-                         "ejectsim: warning: grain %zu: zone sizes do not increase; a zone not "
-                         "deeper than the one before it is empty\n",
-                         k + 1);
+        warn_empty_zones(k, grains[k].zonation);
     }
 
     // 5. The Monte Carlo, with its progress on standard output.

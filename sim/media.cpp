@@ -36,7 +36,7 @@ bool numbers(std::istringstream &in, double *v, int n)
     return true;
 }
 
-void read_property(Medium &m, const std::string &line, int lineno)
+void read_property(Medium &m, const std::string &line, int lineno, const std::string &path)
 {
     std::istringstream in(line);
     std::string key;
@@ -67,7 +67,7 @@ void read_property(Medium &m, const std::string &line, int lineno)
             }
     }
     if (!ok && m.problem.empty())
-        m.problem = "line " + std::to_string(lineno) + " of its block in the media file is malformed: " + line;
+        m.problem = "line " + std::to_string(lineno) + " of " + path + " is malformed: " + line;
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ bool read_media(const std::string &path, std::vector<Medium> *out, std::string *
             continue;
         }
         if (!out->empty())
-            read_property(out->back(), line, lineno);
+            read_property(out->back(), line, lineno, path);
     }
     return true;
 }

@@ -20,12 +20,16 @@ Zonation::Zonation(std::vector<Zone> zones) : zones_(std::move(zones))
         }
 }
 
-bool Zonation::unordered() const
+std::vector<size_t> Zonation::empty_zones() const
 {
-    for (size_t i = 1; i < zones_.size(); ++i)
-        if (zones_[i].size <= zones_[i - 1].size)
-            return true;
-    return false;
+    std::vector<size_t> empty;
+    double deepest = 0.0;
+    for (size_t i = 0; i < zones_.size(); ++i) {
+        if (i > 0 && !(zones_[i].size > deepest))
+            empty.push_back(i);
+        deepest = std::max(deepest, zones_[i].size);
+    }
+    return empty;
 }
 
 double mean_ratio(const McGrain &g, const GrainTally &t)
@@ -38,11 +42,20 @@ double mean_ratio(const McGrain &g, const GrainTally &t)
 
 namespace {
 
+// Events between two progress reports: ceil(events/nimp), with at most one
+// report per event (a Nimp of 2^63 - 1 must neither overflow the sum of the
+// rounding up nor give a step of 0, which would report forever).
+long long progress_step(long long events, long long nimp)
+{
+    const long long reports = std::min(nimp, events);
+    return events / reports + (events % reports != 0 ? 1 : 0);
+}
+
 // Progress shared by the workers: events done and the next step to show.
 class ProgressBoard {
 public:
     ProgressBoard(long long events, long long grains, long long nimp, const ProgressFn &fn)
-        : events_(events), grains_(grains), step_((events + nimp - 1) / nimp), next_(step_), fn_(fn)
+        : events_(events), grains_(grains), step_(progress_step(events, nimp)), next_(step_), fn_(fn)
     {
     }
 
@@ -78,10 +91,23 @@ private:
 
 constexpr long long kProgressChunk = 4096;
 
-// One block of events of one grain. False when a start point cannot be found.
-bool run_block(const McGrain &g, const double *S, int n, Rng &rng, long long count,
-               ProgressBoard &board, GrainTally *t)
+void add_tally(GrainTally *sum, const GrainTally &t)
 {
+    sum->events += t.events;
+    sum->inside += t.inside;
+    for (int c = 0; c < 3; ++c)
+        sum->retained[c] += t.retained[c];
+}
+
+// One block of events of one grain, counted into *out. False when a start
+// point cannot be found. The counts of the block are kept in a local tally
+// and added once at the end: the tallies of the threads lie side by side on
+// the heap, and counting into them event by event would make the cores fight
+// over the cache lines they share.
+bool run_block(const McGrain &g, const double *S, int n, Rng &rng, long long count,
+               ProgressBoard &board, GrainTally *out)
+{
+    GrainTally local;
     const Grain &body = g.body;
     const bool zoned = g.zonation.active();
     const double rmax = g.zonation.max_ratio();
@@ -96,7 +122,7 @@ bool run_block(const McGrain &g, const double *S, int n, Rng &rng, long long cou
             p = body.candidate(u1, u2, u3);
             if (!body.exact() && !body.contains(p))
                 continue;
-            ++t->inside;
+            ++local.inside;
             if (!zoned || rng.uniform() * rmax < g.zonation.ratio(body.depth(p)))
                 break;
         }
@@ -107,14 +133,15 @@ bool run_block(const McGrain &g, const double *S, int n, Rng &rng, long long cou
         const Vec3 u{s * std::cos(phi), s * std::sin(phi), uz};
         for (int c = 0; c < n; ++c)
             if (body.retains(p + S[c] * u))
-                ++t->retained[c];
-        ++t->events;
+                ++local.retained[c];
+        ++local.events;
         if (++since_report == kProgressChunk) {
             board.add(since_report, rng.last());
             since_report = 0;
         }
     }
     board.add(since_report, rng.last());
+    add_tally(out, local);
     return true;
 }
 
@@ -175,14 +202,8 @@ bool run_monte_carlo(const std::vector<McGrain> &grains, const double *S, int n,
     }
     tallies->assign(grains.size(), GrainTally());
     for (int w = 0; w < nthreads; ++w)
-        for (size_t g = 0; g < grains.size(); ++g) {
-            GrainTally &t = (*tallies)[g];
-            const GrainTally &p = partial[w][g];
-            t.events += p.events;
-            t.inside += p.inside;
-            for (int c = 0; c < 3; ++c)
-                t.retained[c] += p.retained[c];
-        }
+        for (size_t g = 0; g < grains.size(); ++g)
+            add_tally(&(*tallies)[g], partial[w][g]);
     board.finish(last[0]);
     return true;
 }

@@ -28,8 +28,10 @@ public:
     }
     // The largest ratio: start points are kept with probability ratio/max.
     double max_ratio() const { return max_; }
-    // True when the sizes do not increase from zone to zone.
-    bool unordered() const;
+    // The zones (from 0) that no depth reaches: each is not deeper than a
+    // zone before it (zones go from the surface inwards, sizes increasing).
+    std::vector<size_t> empty_zones() const;
+    const std::vector<Zone> &zones() const { return zones_; }
 
 private:
     std::vector<Zone> zones_;

@@ -167,8 +167,13 @@ CASES = [
     dict(name="model 3 needs a concentration", tool="defrest", args=["-m", "3", "-r0", "0.8"],
          files={"hist.hst": COOLING}, status=1,
          stdout=HELP + "Donner une concentration en U, Th ou eU\n"),
-    dict(name="model 4 needs rmr0 below 1", tool="defrest", args=["-m", "4", "-r0", "1"],
-         files={"hist.hst": COOLING}, status=1, stdout=HELP + "rmr0 doit etre inferieur a 1\n"),
+    # rmr0 is a reduced length: from 0 up to, not including, 1 (at 1 the
+    # conversion divides by zero, below 0 it is meaningless), whatever the
+    # model.
+    *[dict(name=f"rmr0 {r0} is refused with model {m}", tool="defrest", args=["-m", m, "-r0", r0],
+           files={"hist.hst": COOLING}, status=1,
+           stdout=HELP + "rmr0 hors limites (il faut 0 <= rmr0 < 1)\n")
+      for m, r0 in [("4", "1"), ("4", "1.5"), ("4", "-0.5"), ("2", "-0.5"), ("0", "7")]],
     *[dict(name=f"non-numeric value of {opt} {val}", tool="defrest", args=[opt, val],
            files={"hist.hst": COOLING}, status=1,
            stdout=f"Valeur invalide pour l'option {opt} : {val}\n")
@@ -192,11 +197,19 @@ CASES = [
     dict(name="file ending in a partial pair", tool="defrest", args=["-m", "0", "-n", "3", "-f", "p.hst"],
          files={"p.hst": "-100 120\n-50 60\n0"},
          stdout="-100.00   1.00000\n -75.00   1.00000\n -50.00   1.00000\n", stderr="AFT= 50.00\n"),
+    # The history ends at a word; the pair after it is left unread, which
+    # the warning says before the age.
     dict(name="non-numeric token ends the history", tool="defrest", args=["-m", "0", "-n", "2", "-f", "p.hst"],
          files={"p.hst": "-100 120\n-50 60\nfin\n0 20\n"},
+         stdout="-100.00   1.00000\n -50.00   1.00000\n",
+         stderr="Attention : fichier d'historique p.hst, ligne 3 : les donnees s'arretent a \"fin\", "
+                "qui n'est pas un nombre ; 1 ligne de nombres qui suit est ignoree\nAFT= 50.00\n"),
+    dict(name="notes after the history", tool="defrest", args=["-m", "0", "-n", "2", "-f", "p.hst"],
+         files={"p.hst": "-100 120\n-50 60\nfin du releve, 2 points\n"},
          stdout="-100.00   1.00000\n -50.00   1.00000\n", stderr="AFT= 50.00\n"),
     dict(name="NaN in the history", tool="defrest", args=["-f", "n.hst"], files={"n.hst": "-100 120\n-50 nan\n0 20\n"},
-         status=1, stdout="Valeur non finie (nan ou inf) dans l'historique (point 2 de l'historique)\n"),
+         status=1, stdout="Valeur invalide (nan, inf ou hors des reels simple precision) dans le fichier "
+                          "d'historique n.hst, ligne 2 : nan\n"),
     dict(name="times not increasing", tool="defrest", args=["-f", "d.hst"], files={"d.hst": "-100 120\n0 20\n-50 60\n"},
          status=1, stdout="Temps de l'historique non strictement croissants (point 3 de l'historique)\n"),
     dict(name="single point: constant temperature, no duration", tool="defrest", args=["-n", "3", "-f", "one.hst"],

@@ -207,7 +207,8 @@ CASES = [
     dict(name="binary history", tool="diffage", args=["-t", "h.hst"], files={"h.hst": bytes(range(256))},
          stdout=err("Nombre de points d'historique trop petit"), status=7),
     dict(name="NaN in the history", tool="diffage", args=["-t", "h.hst"], files={"h.hst": "-100 nan\n0 20\n"},
-         stdout=err("Valeur non finie (nan ou inf) dans le fichier d'historique"), status=1),
+         stdout=err("Valeur invalide (nan, inf ou hors des reels simple precision) dans le fichier "
+                    "d'historique h.hst, ligne 1 : nan"), status=1),
     dict(name="times not increasing", tool="diffage", args=["-t", "h.hst"],
          files={"h.hst": "-100 120\n-50 80\n-50 70\n0 20\n"},
          stdout=err("Temps de l'historique non strictement croissants (point 3 de l'historique)"), status=1),

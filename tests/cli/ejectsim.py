@@ -64,6 +64,15 @@ def check_progress(res):
     assert counts == list(range(10000, 1000001, 10000)), counts[:5]
 
 
+def reports_at(counts):
+    """check: one progress line at each of these event counts, in order."""
+    def check(res):
+        lines = res.lines()
+        assert all(l.startswith("computed events= ") and " rndm= " in l for l in lines), lines[:3]
+        assert [int(l.split()[2]) for l in lines] == list(counts), lines[:3] + lines[-3:]
+    return check
+
+
 def same_with_threads(res):
     """The output file of -j 1 and -j 2 with the same seed are the same bytes."""
     outs = []
@@ -167,6 +176,33 @@ CASES = [
                      r"computed events= 150000 rndm= \S+\ncomputed events= 200000 rndm= \S+\n",
         "outfiles": {"out.txt": check_two_grains},
     },
+    # A count of progress reports beyond the number of events: one report per
+    # event at most, even where rounding the step up would overflow (the run
+    # then printed "computed events= 0" forever). The run of 10^4 events
+    # takes milliseconds; the timeout only stops a hang.
+    *[{
+        "name": f"Nimp={nimp} reports once per event at most",
+        "tool": TOOL,
+        "args": ["-i", "in.txt", "-o", "out.txt"],
+        "files": {"in.txt": HEAD.replace("Nimp=100", f"Nimp={nimp}").replace("1000\n", "10000\n")
+                  + "BaseShape[1]=Sphere\nSize[1]=50 0  0\n"},
+        "check": reports_at(range(1, 10001)),
+        "timeout": 20,
+    } for nimp in ["9223372036854775807", str(2 ** 62)]],
+    # Zones out of order: those not deeper than a zone before them hold no
+    # depth; the run goes on and says so on standard error.
+    {
+        "name": "empty zones are named in a warning",
+        "tool": TOOL,
+        "args": ["-i", "in.txt", "-o", "out.txt"],
+        "files": {"in.txt": HEAD + "BaseShape[1]=Sphere\nSize[1]=50 0  0\n"
+                                   "ZonationSurface[1]=10.00 0.50 5.00 1.00 8.00 0.80 12.00 0.90 \n"},
+        "stdout_re": r"(computed events= \d+ rndm= \S+\n)+",
+        "stderr": "ejectsim: warning: grain 1: zone 2 is empty: its size 5 um is not beyond the 10 um of a zone"
+                  " before it (zones go from the surface inwards, sizes increasing)\n"
+                  "ejectsim: warning: grain 1: zone 3 is empty: its size 8 um is not beyond the 10 um of a zone"
+                  " before it (zones go from the surface inwards, sizes increasing)\n",
+    },
     {
         "name": "Th/U mixture of the three chains",
         "tool": TOOL,
@@ -218,7 +254,7 @@ CASES = [
     bad("NbEvents below 1", HEAD.replace("NbEvents=1000", "NbEvents=0") + "BaseShape[1]=Sphere\nSize[1]=5 0  0\n",
         "NbEvents must be"),
     bad("non-numeric range", HEAD.replace("20.0000", "twenty") + "BaseShape[1]=Sphere\nSize[1]=5 0  0\n",
-        "range value is not a number"),
+        'range value "twenty" is not a finite number'),
     bad("empty input file", "", "missing medium= line"),
     bad("binary input file", "\x00\x01\x02\xff=\x00\n" * 50, "missing medium= line"),
     bad("zonation leaving no parent nuclides",

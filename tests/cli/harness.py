@@ -10,7 +10,7 @@ A case file (tests/cli/<name>.py) defines CASES, a list of dicts:
   files     {name: str | bytes} written into the temporary folder first
             (str is written as Latin-1, so "\xb5" is the single byte 0xB5)
   stdin     str | bytes fed to the program (default: nothing, /dev/null)
-  status    expected exit status (default 0)
+  status    expected exit status (default 0; None: left to the check)
   stdout    expected standard output, exactly (str or bytes), or
   stdout_re a regular expression the whole standard output must match
   stderr    expected standard error, exactly (default: must be empty;
@@ -98,7 +98,7 @@ def run_case(case, bindir):
         r = Result(proc, folder, exe)
 
         want_status = case.get("status", 0)
-        if r.status != want_status:
+        if want_status is not None and r.status != want_status:
             errors.append(f"exit status {r.status}, want {want_status}")
         if "stdout" in case and r.stdout != _as_text(case["stdout"]):
             errors.append(_diff("stdout", r.stdout, _as_text(case["stdout"])))

@@ -143,14 +143,49 @@ class Layout:
     valid      a small valid file (text)
     rows(n)    n valid rows (bytes)
     line(n)    a valid file of about n bytes written on one line (bytes)
-    cell(v)    a small file with the text v in one numeric cell
+    cell(v)    a small file of three lines with the text v in one numeric
+               cell of its second line
     decreasing, duplicate, single: a non-monotonic table, a table with a
                repeated row, a table of one row
+    more       two more valid rows (text), written after a word that ends
+               the data
     """
 
-    def __init__(self, valid, rows, line, cell, decreasing, duplicate, single):
+    def __init__(self, valid, rows, line, cell, decreasing, duplicate, single, more):
         self.valid, self.rows, self.line, self.cell = valid, rows, line, cell
         self.decreasing, self.duplicate, self.single = decreasing, duplicate, single
+        self.more = more
+
+
+# Messages about a value of a data file that is no finite real, and the
+# warning about lines of numbers left after a word that ended the data, in
+# the tools' two languages. kind names the file ("Input file", ...).
+def bad_value_en(kind, name, line, v):
+    return f"{kind} {name}, line {line}: invalid value {v} (NaN, infinite or beyond the float range)\n"
+
+
+def bad_value_fr(name, line, v):
+    return ("Valeur invalide (nan, inf ou hors des reels simple precision) dans le fichier "
+            f"d'historique {name}, ligne {line} : {v}")
+
+
+def warning_en(kind, name, line, word, count):
+    rest = "line of numbers after it is ignored" if count == 1 else \
+        "lines of numbers after it are ignored"
+    return (f'Warning: {kind} {name}, line {line}: the data end at "{word}", which is not a '
+            f"number; {count} {rest}\n")
+
+
+def warning_fr(name, line, word, count):
+    rest = "ligne de nombres qui suit est ignoree" if count == 1 else \
+        "lignes de nombres qui suivent sont ignorees"
+    return (f"Attention : fichier d'historique {name}, ligne {line} : les donnees s'arretent a "
+            f'"{word}", qui n\'est pas un nombre ; {count} {rest}\n')
+
+
+# Notes after the data: words, with numbers among them, that no reader may
+# take for rows.
+NOTES = "measured 2023-05-12 by A. Smith\nsample KR-12, 3 grains\n"
 
 
 HISTORY = Layout(
@@ -161,13 +196,14 @@ HISTORY = Layout(
     decreasing=history([(-100, 120), (-20, 60), (-50, 40), (0, 20)]),
     duplicate=history([(-100, 120), (-50, 60), (-50, 60), (0, 20)]),
     single=history([(-100, 120)]),
+    more=history([(10, 20), (20, 20)]),
 )
 
 BIG_ROWS = 2_000_000
 
 
 def file_cases(tool, args, layout, ok, missing, no_data, non_finite, non_monotonic, single,
-               prefix="file"):
+               data_end=None, stdout_args=None, prefix="file"):
     """Rows of every file class for the input file of a tool.
 
     args(name)       the command line reading the file name
@@ -179,6 +215,15 @@ def file_cases(tool, args, layout, ok, missing, no_data, non_finite, non_monoton
     non_monotonic    outcome of a table whose abscissae do not increase
                      (given a repeated row too)
     single           outcome of a table of one row
+    data_end(name, line, word, count)
+                     what standard error holds when the data of the file end
+                     at the word on that line with count lines of numbers
+                     after it (dict of stderr or stderr_re), for a format
+                     whose data end at the first token that is not a number.
+                     Standard output and the status must then be those of
+                     the same run on the file without those lines.
+    stdout_args(name) the command line of those rows, which must print the
+                     results on standard output (default args)
     """
     f = "in.dat"
     cases = [
@@ -210,6 +255,8 @@ def file_cases(tool, args, layout, ok, missing, no_data, non_finite, non_monoton
     for v in NON_FINITE:
         cases.append(dict(name=f"{prefix}: cell {v}", args=args(f), files={f: layout.cell(v)},
                           **non_finite(v)))
+    if data_end is not None:
+        cases += data_end_cases(tool, stdout_args or args, layout, ok, data_end, prefix)
     for n in NAME_LENGTHS:
         name = long_name(n, ".dat")
         if n <= NAME_MAX:
@@ -227,6 +274,36 @@ def file_cases(tool, args, layout, ok, missing, no_data, non_finite, non_monoton
     for c in cases:
         c["tool"] = tool
     return cases
+
+
+def data_end_cases(tool, args, layout, ok, data_end, prefix):
+    """Rows of a file whose data end at a word (see file_cases): notes after
+    the data are no loss; rows of numbers after the word are, and are
+    announced on standard error, standard output and the status staying
+    those of the same file without those rows."""
+    f = "in.dat"
+    valid_lines = layout.valid.count("\n")
+    cell = layout.cell("abc").split("\n")
+    # A header of as many words as the data have columns (the first line may
+    # give the number of columns).
+    header = " ".join(["x"] * len(layout.valid.split("\n")[0].split())) + "\n"
+    ok_stderr = {k: v for k, v in ok.items() if k in ("stderr", "stderr_re")}
+    rows = [
+        # Notes with numbers among their words are not rows: no warning.
+        ("notes after the data", layout.valid + NOTES, layout.valid, ok_stderr),
+        ("a word ends the data, rows of numbers after it",
+         layout.valid + "end of run 1\n" + layout.more, layout.valid + "end of run 1\n",
+         data_end(f, valid_lines + 1, "end", layout.more.count("\n"))),
+        ("a word in a cell ends the data", "\n".join(cell), "\n".join(cell[:2]) + "\n",
+         data_end(f, 2, "abc", 1)),
+        ("a header line before the data", header + layout.valid, header,
+         data_end(f, 1, "x", valid_lines)),
+    ]
+    # The status is the reference run's, which the check compares; that run
+    # reads the file without the rows under the same name, as messages name it.
+    return [dict(name=f"{prefix}: {name}", args=args(f), files={f: text}, status=None,
+                 check=same_stdout_as(tool, args(f), {f: cut}), **err)
+            for name, text, cut, err in rows]
 
 
 def option_cases(tool, base_args, options, refused, prefix="option"):

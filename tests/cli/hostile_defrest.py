@@ -1,6 +1,8 @@
 """defrest on hostile input: broken, huge or odd history files, non-numbers
 and absurd counts as option values, a full standard output."""
 
+import re
+
 import hostile
 from hostile import HISTORY, file_cases, finite_output, option_cases, stdout_to_dev_full
 
@@ -9,6 +11,7 @@ H = HISTORY.valid
 HELP = r"\ndefrest \[-h\] \[-f histfile\].*\n        4->Ketcham 2007\n"
 
 OK = dict(status=0, stderr_re=r"AFT= *\d+\.\d\d\n", check=finite_output)
+RMR0 = dict(status=1, stdout_re=HELP + r"rmr0 hors limites \(il faut 0 <= rmr0 < 1\)\n")
 
 
 def grid_lines(n):
@@ -24,13 +27,15 @@ CASES = file_cases(
     ok=OK,
     missing=lambda name: dict(status=1, stdout=f"Fichier inexistant : {name}\n"),
     no_data=dict(status=4, stdout="Aucun point dans l'historique\n"),
-    non_finite=lambda v: dict(status=1, stdout="Valeur non finie (nan ou inf) dans l'historique "
-                                                "(point 2 de l'historique)\n"),
+    non_finite=lambda v: dict(status=1, stdout=hostile.bad_value_fr("in.dat", 2, v) + "\n"),
     non_monotonic=dict(status=1, stdout="Temps de l'historique non strictement croissants "
                                         "(point 3 de l'historique)\n"),
     # One point: no time passes from the first to the last point, nothing
     # anneals: every fraction is 1 and the age is 0.
     single=dict(status=0, stdout="-100.00   1.00000\n" * 100, stderr="AFT=  0.00\n"),
+    # The warning comes first; the age follows when there is a history.
+    data_end=lambda name, line, word, count: dict(
+        stderr_re=re.escape(hostile.warning_fr(name, line, word, count)) + r"(AFT= *\d+\.\d\d\n)?"),
 )
 
 CASES += option_cases(
@@ -55,8 +60,12 @@ for name, extra, outcome in [
     ("negative uranium", ["-m", "3", "-U", "-5"],
      dict(status=1, stdout="Concentration negative pour l'option -U : -5\n")),
     ("tiny uranium", ["-m", "3", "-U", hostile.TINY], OK),
-    ("rmr0 of 1", ["-m", "4", "-r0", "1"],
-     dict(status=1, stdout_re=HELP + "rmr0 doit etre inferieur a 1\n")),
+    # rmr0 is a reduced length below 1, in any model.
+    ("rmr0 of 1", ["-m", "4", "-r0", "1"], RMR0),
+    ("rmr0 of -0.5", ["-m", "4", "-r0", "-0.5"], RMR0),
+    ("rmr0 of -1e-45", ["-m", "4", "-r0", "-" + hostile.TINY], RMR0),
+    ("rmr0 of -0.5 with the Green model", ["-m", "2", "-r0", "-0.5"], RMR0),
+    ("rmr0 of 0", ["-m", "4", "-r0", "0"], OK),
     ("tiny rmr0", ["-m", "4", "-r0", hostile.TINY], OK),
     ("option -n given last without its value is ignored", ["-n"],
      dict(OK, check=grid_lines(100))),

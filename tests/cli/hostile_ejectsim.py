@@ -108,24 +108,38 @@ CASES = [
         lambda t: close(finite_results(t)["FT_He_tot"], 0, abs_=0),
         stderr_re=r"ejectsim: warning: an energy of 1e\+39 MeV is outside [^\n]*\n"),
 ]
-for v in NON_FINITE[:3] + NON_NUMERIC:
+def refused_exactly(name, text, message):
+    """A bad value of the input file: refused with the message naming the
+    file, the line and the value as written."""
+    case = refused(name, text, "")
+    del case["stdout_re"]
+    return dict(case, stdout=f"ejectsim: in.txt: {message}\n")
+
+
+# (1e39 and -1e39 are numbers of the double precision the simulator uses.)
+for v in NON_FINITE[:3] + ["1e999"] + NON_NUMERIC:
     CASES += [
-        refused(f"range {v!r}", SPHERE.replace("20.0000", v), "the range value is not a number"),
-        refused(f"energy {v!r}", SPHERE.replace("Range\nrange=20.0000", "Energy\nenergy=" + v),
-                "the energy value is not a number"),
-        refused(f"density {v!r}", SPHERE.replace("NbGrains", f"density={v}\nNbGrains"),
-                "the density must be a positive number"),
-        refused(f"sphere radius {v!r}", SPHERE.replace("Size[1]=50", "Size[1]=" + v),
-                "a size line needs three numbers"),
+        refused_exactly(f"range {v!r}", SPHERE.replace("20.0000", v),
+                        f'line 4: the range value "{v}" is not a finite number'),
+        refused_exactly(f"energy {v!r}", SPHERE.replace("Range\nrange=20.0000", "Energy\nenergy=" + v),
+                        f'line 4: the energy value "{v}" is not a finite number'),
+        refused_exactly(f"density {v!r}", SPHERE.replace("NbGrains", f"density={v}\nNbGrains"),
+                        f'line 6: the density must be a positive number (g/cm3), not "{v}"'),
+        refused_exactly(f"sphere radius {v!r}", SPHERE.replace("Size[1]=50", "Size[1]=" + v),
+                        "line 8: a size line needs three finite numbers W L H (micrometres), "
+                        f'not "{(v + " 0  0").strip()}"'),
     ]
+    if v:
+        CASES.append(refused_exactly(f"zonation {v!r}", SPHERE + f"ZonationSurface[1]=10 {v}\n",
+                                     f'line 9: the zonation value "{v}" is not a finite number'))
 for v in NON_FINITE + NON_NUMERIC + ["0", "-5", TINY]:
     CASES += [
-        refused(f"NbEvents {v!r}", SPHERE.replace("NbEvents=1000", "NbEvents=" + v),
-                "NbEvents must be a whole number from 1 to"),
-        refused(f"NbGrains {v!r}", SPHERE.replace("NbGrains=1", "NbGrains=" + v),
-                "NbGrains must be a whole number from 1 to"),
-        refused(f"Nimp {v!r}", SPHERE.replace("Nimp=100", "Nimp=" + v),
-                "Nimp must be a whole number of at least 1"),
+        refused_exactly(f"NbEvents {v!r}", SPHERE.replace("NbEvents=1000", "NbEvents=" + v),
+                        f'line 5: NbEvents must be a whole number from 1 to 1000000000000, not "{v}"'),
+        refused_exactly(f"NbGrains {v!r}", SPHERE.replace("NbGrains=1", "NbGrains=" + v),
+                        f'line 6: NbGrains must be a whole number from 1 to 100000, not "{v}"'),
+        refused_exactly(f"Nimp {v!r}", SPHERE.replace("Nimp=100", "Nimp=" + v),
+                        f'line 1: Nimp must be a whole number of at least 1, not "{v}"'),
     ]
 CASES.append(refused("NbGrains 2000000000", SPHERE.replace("NbGrains=1", "NbGrains=2000000000"),
                      "NbGrains must be a whole number from 1 to 100000"))

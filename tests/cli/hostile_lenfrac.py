@@ -10,6 +10,7 @@ HELP = r"\nlenfrac \[-h\] \[-f histfile\].*\(defaut=1\)\n"
 SPAN = ["-t1", "-100", "-t2", "0", "-n", "4"]
 
 OK = dict(status=0, check=finite_output)
+RMR0 = dict(status=1, stdout_re=HELP + r"rmr0 hors limites \(il faut 0 <= rmr0 < 1\)\n")
 
 
 def last_is_isothermal(r):
@@ -26,12 +27,13 @@ CASES = file_cases(
     ok=OK,
     missing=lambda name: dict(status=1, stdout=f"Fichier inexistant : {name}\n"),
     no_data=dict(status=4, stdout="Aucun point dans l'historique\n"),
-    non_finite=lambda v: dict(status=1, stdout="Valeur non finie (nan ou inf) dans l'historique "
-                                                "(point 2 de l'historique)\n"),
+    non_finite=lambda v: dict(status=1, stdout=hostile.bad_value_fr("in.dat", 2, v) + "\n"),
     non_monotonic=dict(status=1, stdout="Temps de l'historique non strictement croissants "
                                         "(point 3 de l'historique)\n"),
     # One point is a constant temperature.
     single=dict(status=0, check=last_is_isothermal),
+    data_end=lambda name, line, word, count: dict(
+        stderr=hostile.warning_fr(name, line, word, count)),
 )
 
 CASES += option_cases(
@@ -46,8 +48,12 @@ for name, extra, outcome in [
     ("no times", [], T1T2),
     ("t1 after t2", ["-t1", "0", "-t2", "-100"], T1T2),
     ("model 2", SPAN + ["-m", "2"], dict(status=1, stdout_re=HELP + "Modele invalide\n")),
-    ("rmr0 of 1", SPAN + ["-m", "4", "-r0", "1"],
-     dict(status=1, stdout_re=HELP + "rmr0 doit etre inferieur a 1\n")),
+    # rmr0 is a reduced length below 1, in any model.
+    ("rmr0 of 1", SPAN + ["-m", "4", "-r0", "1"], RMR0),
+    ("rmr0 of -0.5", SPAN + ["-m", "4", "-r0", "-0.5"], RMR0),
+    ("rmr0 of -1e-45", SPAN + ["-m", "4", "-r0", "-" + hostile.TINY], RMR0),
+    ("rmr0 of -0.5 with the Green model", SPAN + ["-m", "1", "-r0", "-0.5"], RMR0),
+    ("rmr0 of 0", SPAN + ["-m", "4", "-r0", "0"], OK),
     ("tiny rmr0", SPAN + ["-m", "4", "-r0", hostile.TINY], OK),
     ("tiny span", ["-t1", "0", "-t2", hostile.TINY], OK),
     # Far beyond the history the extrapolated temperature is enormous:

@@ -19,6 +19,7 @@ STEP_LAYOUT = Layout(
     decreasing="0.1 600 500\n0.6 600 600\n0.3 600 700\n",
     duplicate="0.1 600 500\n0.3 600 600\n0.3 600 600\n",
     single="0.1 600 500\n",
+    more="0.7 600 750\n0.8 600 800\n",
 )
 
 
@@ -49,11 +50,14 @@ CASES = file_cases(
     ok=dict(status=0, check=inverted(1)),
     missing=lambda name: dict(status=1, stdout=f"Input file not found: {name}\n"),
     no_data=dict(status=1, stdout="Input file is empty\n"),
-    # A cell that is not a finite number ends the data: the rows before it
-    # are the steps.
-    non_finite=lambda v: dict(status=0, check=inverted(1)),
+    # A cell that is no finite number refuses the file before any output.
+    non_finite=lambda v: dict(status=1, stdout=hostile.bad_value_en("Input file", "in.dat", 2, v),
+                              absent=["out.txt"]),
     non_monotonic=dict(status=0, check=decrease_shows_nan),
     single=dict(status=0, check=inverted(1)),
+    data_end=lambda name, line, word, count: dict(
+        stderr=hostile.warning_en("Input file", name, line, word, count)),
+    stdout_args=lambda name: RUN + ["-i", name],
     prefix="steps",
 )
 for c in CASES:
@@ -92,6 +96,12 @@ CASES += [
          args=RUN + ["-i", "steps.dat", "-o", "out.txt"],
          files={"rel.dat": REL, "steps.dat": "0.1 600 500\n0.3 600 -273.15\n"}, status=1,
          stdout="Temperature at or below absolute zero at step 2: -273.15\n", absent=["out.txt"]),
+    # A step lasts some time: D/a^2 is the exposure gained over the step
+    # divided by its duration. A step of none, or less, is a broken file.
+    *[dict(name=f"steps: duration {d}", tool=TOOL, args=RUN + ["-i", "steps.dat", "-o", "out.txt"],
+           files={"rel.dat": REL, "steps.dat": f"0.1 600 500\n0.3 {d} 600\n0.6 600 700\n"},
+           status=1, stdout=f"Duration zero or negative at step 2: {d}\n", absent=["out.txt"])
+      for d in ["0", "-0", "-600"]],
     stdout_to_dev_full(dict(name="output: standard output on /dev/full", tool=TOOL,
                             args=RUN + ["-i", "steps.dat"],
                             files={"rel.dat": REL, "steps.dat": STEPS}, status=1,
@@ -105,3 +115,17 @@ for c in output_file_cases(
                                       stdout=f"Output file cannot be written: {name}\n")):
     c["files"] = dict(c.get("files", {}), **{"rel.dat": REL, "steps.dat": STEPS})
     CASES.append(c)
+
+# Release files, read line by line: a row with a value that is no finite real
+# refuses the file; a title is no row, even one that starts like a number.
+REL_LINES = REL.splitlines(keepends=True)
+for v in hostile.NON_FINITE:
+    CASES.append(dict(name=f"release: {v} in row 3", tool=TOOL, args=["-r", "rel.dat", "-i", "steps.dat"],
+                      files={"rel.dat": "".join(REL_LINES[:2]) + f"0.1 {v}\n" + "".join(REL_LINES[3:]),
+                             "steps.dat": STEPS},
+                      status=1, stdout=hostile.bad_value_en("Release file", "rel.dat", 3, v)))
+CASES.append(dict(name="release: a title line is skipped", tool=TOOL,
+                  args=["-r", "rel.dat", "-i", "steps.dat"],
+                  files={"rel.dat": "Infinite sheet: seta f\n" + REL, "steps.dat": STEPS},
+                  check=hostile.same_stdout_as(TOOL, ["-r", "ref.dat", "-i", "steps.dat"],
+                                               {"ref.dat": REL})))

@@ -54,6 +54,7 @@ SCHED_LAYOUT = Layout(
     decreasing="600 600\n600 400\n600 500\n",
     duplicate="600 400\n600 400\n600 500\n",
     single="600 400\n",
+    more="600 700\n600 800\n",
 )
 
 CASES = file_cases(
@@ -62,10 +63,12 @@ CASES = file_cases(
     missing=lambda name: dict(status=1, stdout=f"Input file not found: {name}\n"),
     # No first line of 2 or 3 words.
     no_data=dict(status=1, stdout="Invalid input file\n"),
-    # A cell that is not a finite number ends the schedule after its first step.
-    non_finite=lambda v: dict(status=0, check=simulated(1)),
+    # A cell that is no finite number refuses the schedule.
+    non_finite=lambda v: dict(status=1, stdout=hostile.bad_value_en("Input file", "in.dat", 2, v)),
     non_monotonic=dict(status=0, check=simulated(3)),
     single=dict(status=0, check=hostile.both(simulated(1), law_single_step)),
+    data_end=lambda name, line, word, count: dict(
+        stderr=hostile.warning_en("Input file", name, line, word, count)),
     prefix="schedule",
 )
 for c in CASES:
@@ -92,6 +95,7 @@ ARRH_LAYOUT = Layout(
     decreasing="10 -20\n14 -30\n12 -25\n",
     duplicate="10 -20\n12 -25\n12 -25\n14 -30\n",
     single="10 -20\n",
+    more="16 -35\n18 -40\n",
 )
 
 
@@ -104,11 +108,13 @@ ARRH_CASES = file_cases(
     ok=dict(status=0, check=simulated(3)),
     missing=lambda name: dict(status=1, stdout=f"Arrhenius file not found: {name}\n"),
     no_data=dict(status=1, stdout="Arrhenius file is empty\n"),
-    # The pairs end at the bad cell, leaving a single point: no slope.
-    non_finite=lambda v: one_point("in.dat"),
+    non_finite=lambda v: dict(status=1,
+                              stdout=hostile.bad_value_en("Arrhenius file", "in.dat", 2, v)),
     # An unordered or repeated abscissa still gives a finite Log(D/a^2).
     non_monotonic=dict(status=0, check=simulated(3)),
     single=one_point("in.dat"),
+    data_end=lambda name, line, word, count: dict(
+        stderr=hostile.warning_en("Arrhenius file", name, line, word, count)),
     prefix="arrhenius",
 )
 for c in ARRH_CASES:
@@ -137,16 +143,28 @@ CASES += [
          status=1, stdout_re=NO_SOURCE),
     dict(name="-D Ea -5 is no law", tool=TOOL, args=RUN + ["-D", "10", "-5"], files=BOTH,
          status=1, stdout_re=NO_SOURCE),
-    # Zero or negative durations add no exposure: nothing is released by them
-    # even when D/a^2 overflows to infinity, and gas never comes back.
+    # A step lasts some time: a step of none, or less, is a broken schedule,
+    # refused before any output, whatever the source of D/a^2.
     dict(name="schedule: zero duration with an infinite D/a^2", tool=TOOL,
-         args=RUN + ["-D", "1e30", "150000"], files={"rel.dat": REL, "sched.dat": "0 400\n600 500\n"},
-         check=lambda r: [close(v, w, abs_=1e-6) for v, w in
-                          zip([x[5] for x in run_lines(r.stdout)], [0.0, 1.0])]),
+         args=RUN + ["-D", "1e30", "150000", "-o", "out.txt"],
+         files={"rel.dat": REL, "sched.dat": "0 400\n600 500\n"}, status=1,
+         stdout="Duration zero or negative at step 1: 0\n", absent=["out.txt"]),
     dict(name="schedule: negative duration", tool=TOOL, args=RUN,
-         files={"rel.dat": REL, "sched.dat": "-600 400 -10\n600 400 -10\n"},
-         check=hostile.both(simulated(2), lambda r: close(run_lines(r.stdout)[0][5], 0.0,
-                                                          abs_=1e-6))),
+         files={"rel.dat": REL, "sched.dat": "600 400 -10\n-600 400 -10\n"}, status=1,
+         stdout="Duration zero or negative at step 2: -600\n"),
+    # Decimal logarithms (-l) whose natural value leaves the float range.
+    dict(name="schedule: decimal Log(D/a^2) beyond the float range", tool=TOOL, args=RUN + ["-l"],
+         files={"rel.dat": REL, "sched.dat": "600 400 -10\n600 500 2e38\n"}, status=1,
+         stdout="Input file sched.dat, line 2: decimal Log(D/a^2) 2e+38 is beyond the float range"
+                " as a natural logarithm\n"),
+    dict(name="arrhenius: decimal Log(D/a^2) beyond the float range", tool=TOOL,
+         args=RUN + ["-l", "-A", "a.dat"],
+         files={"rel.dat": REL, "sched.dat": SCHEDULE, "a.dat": "10 -20\n12 -25\n14 -3e38\n"},
+         status=1, stdout="Arrhenius file a.dat, line 3: decimal Log(D/a^2) -3e+38 is beyond the float"
+                          " range as a natural logarithm\n"),
+    dict(name="-D decimal Log(D0/a^2) beyond the float range", tool=TOOL,
+         args=RUN + ["-l", "-D", "2e38", "150000"], files=BOTH, status=1,
+         stdout="Invalid value for -D: 2e+38 (beyond the float range as a natural logarithm)\n"),
     # A step at or below 0 K has no diffusivity (the law would divide by
     # zero or release everything below it): refused before any output.
     dict(name="schedule: temperature below absolute zero", tool=TOOL,

@@ -9,6 +9,7 @@ from hostile import Layout, file_cases, output_file_cases, stdout_to_dev_full
 TOOL = "sizemix"
 REL = hostile.example("release/sphere.rel")
 REL_ROWS = [floats(line) for line in REL.splitlines() if len(floats(line)) == 2]
+REL_LINES = REL.splitlines(keepends=True)
 USAGE = r"\nsizemix \[-h\].*by default the output will appear on stdout\n"
 DOMAINS = "50 1\n100 2\n150 1\n"
 # Domains large enough for the run to cost something, few enough for a few
@@ -59,6 +60,7 @@ DOMAIN_LAYOUT = Layout(
     decreasing="150 1\n50 1\n100 2\n",
     duplicate="50 1\n100 2\n100 2\n150 1\n",
     single="100 1\n",
+    more="200 1\n250 1\n",
 )
 
 
@@ -74,10 +76,12 @@ CASES = file_cases(
     # No first line with words: no columns (a folder reads as nothing, a
     # binary file's first line starts with a NUL byte).
     no_data=syntax("in.dat", 0),
-    # A cell that is not a finite number ends the list after the first domain.
-    non_finite=lambda v: dict(status=0, check=single_domain),
+    non_finite=lambda v: dict(status=1,
+                              stdout=hostile.bad_value_en("Domain list file", "in.dat", 2, v)),
     non_monotonic=dict(status=0, check=curve),
     single=dict(status=0, check=single_domain),
+    data_end=lambda name, line, word, count: dict(
+        stderr=hostile.warning_en("Domain list file", name, line, word, count)),
     prefix="domains",
 )
 for c in CASES:
@@ -123,6 +127,23 @@ CASES += [
     dict(name="release: binary file", tool=TOOL, args=["-r", "rel.dat", "-i", "dom.dat"],
          files={"rel.dat": hostile.BINARY, "dom.dat": DOMAINS}, status=1,
          stdout="Release file is empty\n"),
+    # The release file is read as a stream of pairs: its data end at a word,
+    # quietly when only notes follow, with a warning when rows do.
+    dict(name="release: notes after the rows", tool=TOOL, args=["-r", "rel.dat", "-i", "dom.dat"],
+         files={"rel.dat": REL + hostile.NOTES, "dom.dat": DOMAINS},
+         check=hostile.same_stdout_as(TOOL, ["-r", "ref.dat", "-i", "dom.dat"], {"ref.dat": REL})),
+    dict(name="release: a word ends the rows, rows after it", tool=TOOL,
+         args=["-r", "rel.dat", "-i", "dom.dat"], status=None,
+         files={"rel.dat": "".join(REL_LINES[:100]) + "run 2\n" + "".join(REL_LINES[100:]),
+                "dom.dat": DOMAINS},
+         stderr=hostile.warning_en("Release file", "rel.dat", 101, "run", len(REL_LINES) - 100),
+         check=hostile.same_stdout_as(TOOL, ["-r", "rel.dat", "-i", "dom.dat"],
+                                      {"rel.dat": "".join(REL_LINES[:100]) + "run 2\n"})),
+    *[dict(name=f"release: {v} in row 3", tool=TOOL, args=["-r", "rel.dat", "-i", "dom.dat"],
+           files={"rel.dat": "".join(REL_LINES[:2]) + f"0.02 {v}\n" + "".join(REL_LINES[3:]),
+                  "dom.dat": DOMAINS},
+           status=1, stdout=hostile.bad_value_en("Release file", "rel.dat", 3, v))
+      for v in hostile.NON_FINITE],
     dict(name="option: unknown option", tool=TOOL, args=["-r", "rel.dat", "-i", "dom.dat", "-x"],
          files=BOTH, status=1, stdout_re=USAGE + "unrecognized option: -x\n"),
     dict(name="option: -i given last without its value", tool=TOOL, args=["-r", "rel.dat", "-i"],

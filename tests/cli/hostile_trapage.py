@@ -20,10 +20,12 @@ CASES = file_cases(
     ok=OK,
     missing=lambda name: err("Fichier d'historique non existant"),
     no_data=err("Nombre de points d'historique trop petit", 7),
-    non_finite=lambda v: err("Valeur non finie (nan ou inf) dans le fichier d'historique"),
+    non_finite=lambda v: err(hostile.bad_value_fr("in.dat", 2, v)),
     non_monotonic=dict(status=1, stdout_re=r"Erreur: Temps de l'historique non strictement "
                                            r"croissants \(point 3 de l'historique\)\n"),
     single=err("Nombre de points d'historique trop petit", 7),
+    data_end=lambda name, line, word, count: dict(
+        stderr=hostile.warning_fr(name, line, word, count)),
 )
 
 CASES += option_cases(

@@ -117,8 +117,13 @@ CASES = [
          stdout=HELP + "Definir correctement t1 et t2\n"),
     dict(name="model 2 is refused", tool="lenfrac", args=["-m", "2", "-t1", "-10", "-t2", "0"], status=1,
          stdout=HELP + "Modele invalide\n"),
-    dict(name="model 4 needs rmr0 below 1", tool="lenfrac", args=["-m", "4", "-r0", "1.2", "-t1", "-1", "-t2", "0"],
-         status=1, stdout=HELP + "rmr0 doit etre inferieur a 1\n"),
+    # rmr0 is a reduced length: from 0 up to, not including, 1 (at 1 the
+    # conversion divides by zero, below 0 it is meaningless), whatever the
+    # model.
+    *[dict(name=f"rmr0 {r0} is refused with model {m}", tool="lenfrac",
+           args=["-m", m, "-r0", r0, "-t1", "-1", "-t2", "0"], files={"hist.hst": COOLING},
+           status=1, stdout=HELP + "rmr0 hors limites (il faut 0 <= rmr0 < 1)\n")
+      for m, r0 in [("4", "1.2"), ("4", "1"), ("4", "-0.5"), ("1", "-0.5"), ("3", "1")]],
     *[dict(name=f"non-numeric value of {opt}", tool="lenfrac", args=["-t1", "-10", opt, val], status=1,
            stdout=f"Valeur invalide pour l'option {opt} : {val}\n")
       for opt, val in [("-t2", "zero"), ("-n", "2x"), ("-m", "1.0"), ("-r0", "inf")]],
@@ -159,6 +164,11 @@ CASES = [
          args=["-m", "4", "-r0", "0.8", "-d", "-t1", "-20", "-t2", "0", "-n", "4"],
          files={"hist.hst": "-100 85\n0 85\n"},
          check=constant(lambda T, t: rr2dens(mrlr(fc(T, t), 0.8)), 85, -20, 0, 4)),
+    # At rmr0 = 0 the conversion is the power 1.04 of the reference length.
+    dict(name="rclr with rmr0 0 at constant temperature", tool="lenfrac",
+         args=["-m", "4", "-r0", "0", "-t1", "-20", "-t2", "0", "-n", "4"],
+         files={"hist.hst": "-100 85\n0 85\n"},
+         check=constant(lambda T, t: fc(T, t) ** 1.04, 85, -20, 0, 4)),
     dict(name="-n 1 gives one line at t2", tool="lenfrac", args=["-t1", "-12", "-t2", "-2", "-d"],
          files={"hist.hst": "-100 80\n0 80\n"},
          check=constant(lambda T, t: rr2dens(green(T, t)), 80, -12, -2, 1)),

@@ -134,7 +134,8 @@ CASES = [
     dict(name="one-point history", tool="trapage", args=["-t", "h.hst"], files={"h.hst": "-100 120\n"},
          stdout=err("Nombre de points d'historique trop petit"), status=7),
     dict(name="NaN in the history", tool="trapage", args=["-t", "h.hst"], files={"h.hst": "-100 120\n0 inf\n"},
-         stdout=err("Valeur non finie (nan ou inf) dans le fichier d'historique"), status=1),
+         stdout=err("Valeur invalide (nan, inf ou hors des reels simple precision) dans le fichier "
+                    "d'historique h.hst, ligne 2 : inf"), status=1),
     dict(name="times not increasing", tool="trapage", args=["-t", "h.hst"], files={"h.hst": "-10 20\n-20 30\n"},
          stdout=err("Temps de l'historique non strictement croissants (point 2 de l'historique)"), status=1),
     dict(name="first time not negative", tool="trapage", args=["-t", "h.hst"], files={"h.hst": "1 20\n2 20\n"},

@@ -4,9 +4,12 @@
 // ending in two pyramids, so the results show.
 //   ejectgui_shots <directory>        writes ejectgui-default.png and ejectgui-hexprism.png
 //   ejectgui_shots --screen <file>    grabs the whole screen (to check a running ejectgui)
+//   ejectgui_shots --warning <file>   the dialog after a run whose second zone is empty, with a
+//                                     density of its own: the simulator's warning under the results
 #include "Qt_Ft.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -56,16 +59,33 @@ int main(int argc, char* argv[])
         const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2]));
         return ok ? 0 : 1;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ejectgui_shots <directory> | --screen <file>\n");
-        return 1;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
     Qt_Ft window(nullptr, QStringLiteral(THERMO_BIN_DIR));
     window.showDialog();
     QDialog* dialog = window.dialog();
     if (!QTest::qWaitForWindowExposed(dialog)) return 1;
     QTest::qWait(300);
+    if (argc == 3 && QString(argv[1]) == "--warning") {
+        // A sphere of radius 50 um in zircon's density, zones out of order:
+        // the outer 10 um at half the core's parents, then a zone of 5 um,
+        // which is not deeper and so is empty.
+        choose(dialog, "GeomComboShape", grain_shape::Sphere);
+        dialog->findChild<QDoubleSpinBox*>("GeomSpinBoxW")->setValue(50);
+        dialog->findChild<QCheckBox*>("MediumCheckBoxDefaultDensity")->click();
+        dialog->findChild<QDoubleSpinBox*>("MediumSpinBoxDensity")->setValue(4.65);
+        dialog->findChild<QCheckBox*>("ZonationCheckBoxUse")->click();
+        dialog->findChild<QDoubleSpinBox*>("ZonationSpinBoxNumber")->setValue(2);
+        dialog->findChild<QDoubleSpinBox*>("ZonationSpinBoxSize")->setValue(10);
+        dialog->findChild<QDoubleSpinBox*>("ZonationSpinBoxRatio")->setValue(0.5);
+        dialog->findChild<QDoubleSpinBox*>("ZonationSpinBoxN")->setValue(2);
+        dialog->findChild<QDoubleSpinBox*>("ZonationSpinBoxSize")->setValue(5);
+        dialog->findChild<QDoubleSpinBox*>("ZonationSpinBoxRatio")->setValue(1);
+        return compute(dialog) && dialog->grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ejectgui_shots <directory> | --screen <file> | --warning <file>\n");
+        return 1;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
     bool ok = compute(dialog) && dialog->grab().save(out.filePath("ejectgui-default.png"));
 
     // A hexagonal prism 100 um across corners and 80 um across flats, 300 um

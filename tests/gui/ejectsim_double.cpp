@@ -16,6 +16,9 @@
 //   mute     prints nothing but progress, leaves the output file empty and
 //            exits with status 4
 //   partial  writes only FT_He_tot and exits with status 2
+//   warn     a normal run that prints, on standard error between its
+//            progress chunks, EJECTSIM_DOUBLE_WARNINGS (default 2) lines
+//            "ejectsim double: warning <k>", the first split over two chunks
 // With EJECTSIM_DOUBLE_RECORD set, the command line and the input file are
 // copied to that file.
 // Results: FT_He_tot=0.7123, R_sph_tot=55.56, density=3.2, mass_tot 1.5 per
@@ -52,6 +55,24 @@ void chunk(const std::string& text)
 constexpr const char* kRefusal = "ejectsim double: grain 1: the grain cannot be built";
 
 std::string fragment(long long done) { return "computed events= " + std::to_string(done) + " rndm= 0.318 "; }
+
+// The warnings of mode "warn", on standard error (which the front end reads
+// merged with the standard output).
+void warn()
+{
+    const char* count = std::getenv("EJECTSIM_DOUBLE_WARNINGS");
+    const int n = count ? std::atoi(count) : 2;
+    for (int k = 1; k <= n; ++k) {
+        if (k == 1) {
+            std::cerr << "ejectsim double: warn" << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::cerr << "ing 1\n" << std::flush;
+        } else {
+            std::cerr << "ejectsim double: warning " << k << "\n";
+        }
+    }
+    std::cerr << std::flush;
+}
 
 }  // namespace
 
@@ -111,6 +132,7 @@ int main(int argc, char* argv[])
     for (int k = 1; k <= 4; ++k) {
         const std::string prefix = mode == "twofold" ? fragment(events * (k - 1) / 4) : std::string();
         chunk(prefix + fragment(events * k / 4) + "\n");
+        if (mode == "warn" && k == 1) warn();
     }
 
     if (mode == "mute") return 4;

@@ -270,6 +270,35 @@ private slots:
         }
     }
 
+    // The general hexagonal prism's L stays above 0 (the input file reads
+    // L = 0 as a regular prism); every other shape keeps 0 as its minimum,
+    // and the L of a grain survives the changes of selection.
+    void generalHexagonHasNoLOfZero()
+    {
+        Geom g;
+        QCOMPARE(g.l->minimum(), 0.0);
+        choose(g.shape, grain_shape::Hexagonal);
+        QCOMPARE(g.l->minimum(), 0.1);
+        g.l->setValue(0);
+        QCOMPARE(g.l->value(), 0.1);
+        g.l->setValue(86.6);
+        // A second grain, a tetragonal prism of L 0, and back.
+        g.newGrain->click();
+        choose(g.shape, grain_shape::Tetragonal);
+        QCOMPARE(g.l->minimum(), 0.0);
+        g.l->setValue(0);
+        QCOMPARE(g.l->value(), 0.0);
+        g.select(0);
+        QCOMPARE(g.shape->currentIndex(), int(grain_shape::Hexagonal));
+        QCOMPARE(g.l->value(), 86.6);
+        g.select(1);
+        QCOMPARE(g.l->value(), 0.0);
+        QCOMPARE(g.panel.grain(1)->L, 0.0);
+        // Turned into a general hexagon, the grain of L 0 takes the least L.
+        choose(g.shape, grain_shape::Hexagonal);
+        QCOMPARE(g.l->value(), 0.1);
+    }
+
     void pictureForShapeAndEnds_data()
     {
         QTest::addColumn<int>("shape");

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QtTest>
 
 #include <algorithm>
@@ -132,6 +133,44 @@ private slots:
         QVERIFY2(std::abs(number(r.at(2)) - exact) <= tolerance,
                  qPrintable(QStringLiteral("FT %1, exact %2 +- %3").arg(r.at(2)).arg(exact).arg(tolerance)));
         check_radius(r.at(4), S, exact, tolerance);
+    }
+
+    // Zones out of order: the second (5 um) is not deeper than the first
+    // (10 um) and is empty. The simulator computes the FT of the first zone alone and
+    // warns; the warning follows the results, without a box.
+    void emptyZoneIsShownAfterTheResults()
+    {
+        RealLayout layout;
+        Window w(layout.bin);
+        BoxCatcher boxes;
+        const double events = 200000;
+        choose(w.find<QComboBox>("GeomComboShape"), grain_shape::Sphere);
+        w.find<QDoubleSpinBox>("GeomSpinBoxW")->setValue(50);
+        w.find<QDoubleSpinBox>("MCSpinBoxEvents")->setValue(events);
+        w.find<QCheckBox>("ZonationCheckBoxUse")->click();
+        w.find<QDoubleSpinBox>("ZonationSpinBoxNumber")->setValue(2);
+        w.find<QDoubleSpinBox>("ZonationSpinBoxSize")->setValue(10);
+        w.find<QDoubleSpinBox>("ZonationSpinBoxRatio")->setValue(0.5);
+        w.find<QDoubleSpinBox>("ZonationSpinBoxN")->setValue(2);
+        w.find<QDoubleSpinBox>("ZonationSpinBoxSize")->setValue(5);
+        w.find<QDoubleSpinBox>("ZonationSpinBoxRatio")->setValue(1);
+        w.compute->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 120000);
+        QTest::qWait(200);  // a box would be up by now
+        QVERIFY(boxes.boxes.isEmpty());
+
+        auto* notes = w.find<QLabel>("ResultWarnings");
+        QVERIFY(notes->isVisible());
+        QCOMPARE(notes->text(),
+                 QStringLiteral("The simulator said:\nejectsim: warning: grain 1: zone 2 is empty: its size 5 um "
+                                "is not beyond the 10 um of a zone before it (zones go from the surface inwards, "
+                                "sizes increasing)"));
+        // The FT is that of the rim zone alone: a sphere of radius 50 um whose
+        // outer 10 um hold half the parents, alphas of 20 um (reference value
+        // of the simulator's design, from the exact integral).
+        const double ft = number(w.results().at(2));
+        const double tolerance = ft_tolerance(0.76538, events, 0.001);
+        QVERIFY2(std::abs(ft - 0.76538) <= tolerance, qPrintable(w.results().at(2)));
     }
 
     // Grains no crystal can have: the simulator refuses them, and the user

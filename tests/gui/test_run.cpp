@@ -192,6 +192,110 @@ private slots:
         QCOMPARE(w.results(), kResults);
     }
 
+    // What the simulator says besides its progress follows the results,
+    // without a box; a new run clears it, an aborted one shows none.
+    void simulatorWarningsFollowTheResults()
+    {
+        Layout layout;
+        qputenv("EJECTSIM_DOUBLE_MODE", "warn");
+        Window w(layout.bin);
+        BoxCatcher boxes;
+        auto* notes = w.find<QLabel>("ResultWarnings");
+        QVERIFY(notes != nullptr);
+        QVERIFY(!notes->isVisible());
+        w.compute->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        QCOMPARE(w.results(), kResults);
+        QTest::qWait(200);  // a box would be up by now
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(notes->isVisible());
+        // The stand-in's own first line, then its warnings from standard
+        // error, the first one having come in two pieces.
+        QCOMPARE(notes->text(), QStringLiteral("The simulator said:\nejectsim double: 1 grain(s), 1000000 events\n"
+                                               "ejectsim double: warning 1\nejectsim double: warning 2"));
+
+        // A flood of warnings: the first twenty messages and how many more.
+        qputenv("EJECTSIM_DOUBLE_WARNINGS", "30");
+        w.compute->click();
+        QVERIFY(!notes->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        const QStringList lines = notes->text().split('\n');
+        QCOMPARE(lines.size(), 1 + SimulatorMessages::kKept + 1);
+        QCOMPARE(lines.at(SimulatorMessages::kKept), QStringLiteral("ejectsim double: warning 19"));
+        QCOMPARE(lines.last(), QStringLiteral("(and 11 more)"));
+        qunsetenv("EJECTSIM_DOUBLE_WARNINGS");
+
+        // Aborted: no results, nothing said.
+        qputenv("EJECTSIM_DOUBLE_MODE", "hang");
+        w.compute->click();
+        QVERIFY(!notes->isVisible());
+        QTest::qWait(200);
+        w.abort->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        QTest::qWait(200);
+        QVERIFY(!notes->isVisible());
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // The density box shows the value it writes: two decimals, stepped by
+    // 0.01, so four steps up from 3.2 show 3.24 and zircon's 4.65 can be typed.
+    void densityBoxShowsWhatItWrites_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("typed");  // typed over the value, after the steps
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("four steps up from 3.2") << 4 << QString() << "3.24" << "density=3.2400";
+        QTest::newRow("one step down from 3.2") << -1 << QString() << "3.19" << "density=3.1900";
+        QTest::newRow("zircon typed") << 0 << "4.65" << "4.65" << "density=4.6500";
+        QTest::newRow("a third decimal is not taken") << 0 << "4.657" << "4.65" << "density=4.6500";
+    }
+
+    void densityBoxShowsWhatItWrites()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, line);
+        Layout layout;
+        Window w(layout.bin);
+        w.find<QCheckBox>("MediumCheckBoxDefaultDensity")->click();
+        auto* box = w.find<QDoubleSpinBox>("MediumSpinBoxDensity");
+        box->setValue(3.2);
+        for (int k = 0; k < std::abs(steps); ++k) QTest::keyClick(box, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+        if (!typed.isEmpty()) {
+            box->findChild<QLineEdit*>()->selectAll();
+            QTest::keyClicks(box, typed);
+        }
+        QCOMPARE(box->text(), shown);
+        w.compute->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        const QStringList written = read_text(layout.record).split('\n');
+        QVERIFY2(written.contains(line), qPrintable(written.join('|')));
+        // What the box shows is the written value to its two decimals.
+        const QString value = line.section('=', 1);
+        QCOMPARE(QString::number(value.toDouble(), 'f', 2), shown);
+    }
+
+    // A general hexagonal prism cannot send L = 0, which the simulator would
+    // read as a regular prism of radius W (twice as wide).
+    void generalHexagonNeverSendsLZero()
+    {
+        Layout layout;
+        Window w(layout.bin);
+        choose(w.find<QComboBox>("GeomComboShape"), grain_shape::Hexagonal);
+        w.find<QDoubleSpinBox>("GeomSpinBoxW")->setValue(100);
+        w.find<QDoubleSpinBox>("GeomSpinBoxL")->setValue(0);
+        w.compute->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        QVERIFY(read_text(layout.record).endsWith("BaseShape[1]=Hexagonal prism\nSize[1]=100 0.1 300\n"));
+        // The regular prism still writes its L of 0.
+        choose(w.find<QComboBox>("GeomComboShape"), grain_shape::RegularHexagonal);
+        w.compute->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
+        QVERIFY(read_text(layout.record).endsWith("BaseShape[1]=Hexagonal prism\nSize[1]=100 0  300\n"));
+    }
+
     void lastFragmentOfAChunkCounts()
     {
         Layout layout;

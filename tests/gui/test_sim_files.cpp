@@ -245,6 +245,57 @@ private slots:
         QCOMPARE(got.value_or(-1), percent);
     }
 
+    // The simulator's messages are its lines other than progress, however
+    // its output is cut into chunks.
+    void simulatorMessages_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("messages");
+        const QByteArray progress("computed events= 250 rndm= 0.1234\n");
+        QTest::newRow("progress only") << QList<QByteArray>{progress, progress} << QStringList{};
+        QTest::newRow("a warning between progress lines")
+            << QList<QByteArray>{progress, "ejectsim: warning: grain 1: zone 2 is empty\n", progress}
+            << QStringList{"ejectsim: warning: grain 1: zone 2 is empty"};
+        QTest::newRow("a line split over chunks, CR LF ends")
+            << QList<QByteArray>{"computed events= 1 rndm= 0.5\r\nejectsim: war", "ning: an energy\r", "\n"}
+            << QStringList{"ejectsim: warning: an energy"};
+        QTest::newRow("blank lines and a last line without its break")
+            << QList<QByteArray>{"\n  \nfirst\n\n", "second"} << QStringList{"first", "second"};
+        const QByteArray nul("a\0b\n", 4);
+        QTest::newRow("NUL bytes read as blanks") << QList<QByteArray>{nul} << QStringList{"a b"};
+    }
+
+    void simulatorMessages()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, messages);
+        SimulatorMessages m;
+        for (const QByteArray& c : chunks) m.add(c);
+        m.finish();
+        QCOMPARE(m.first(), messages);
+        QCOMPARE(m.count(), messages.size());
+        QCOMPARE(m.last(), messages.isEmpty() ? QString() : messages.last());
+    }
+
+    // Whatever the simulator prints, what is kept stays bounded: the first
+    // messages, the count, the last one; a line is cut.
+    void simulatorMessagesAreBounded()
+    {
+        SimulatorMessages m;
+        const int n = 5 * SimulatorMessages::kKept;
+        for (int k = 1; k <= n; ++k) m.add("line " + QByteArray::number(k) + "\n");
+        m.add(QByteArray(3 * SimulatorMessages::kLongest, 'x'));
+        m.finish();
+        QCOMPARE(m.count(), n + 1);
+        QCOMPARE(m.first().size(), SimulatorMessages::kKept);
+        QCOMPARE(m.first().first(), QStringLiteral("line 1"));
+        QCOMPARE(m.first().last(), QStringLiteral("line %1").arg(SimulatorMessages::kKept));
+        QCOMPARE(m.last(), QString(SimulatorMessages::kLongest, 'x'));
+        m.clear();
+        QCOMPARE(m.count(), 0);
+        QVERIFY(m.first().isEmpty() && m.last().isEmpty());
+    }
+
     void mediumBlocks_data()
     {
         QTest::addColumn<QString>("file");

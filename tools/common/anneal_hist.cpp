@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cli.h"
+#include "datafile.h"
 #include "history.h"
 
 namespace {
@@ -15,7 +16,10 @@ AnnealHist *current = nullptr;
 
 AnnealHistStatus failure(int status, std::string message)
 {
-    return AnnealHistStatus{status, std::move(message)};
+    AnnealHistStatus st;
+    st.status = status;
+    st.message = std::move(message);
+    return st;
 }
 
 }  // namespace
@@ -69,6 +73,32 @@ bool anneal_alloc_reals(std::vector<real> &v, std::size_t n)
     return true;
 }
 
+namespace {
+
+// Checks the points read into h and computes the slopes of its segments.
+AnnealHistStatus check_and_slopes(AnnealHist &h)
+{
+    if (h.t.empty())
+        return failure(4, "Aucun point dans l'historique");
+    // Every point must be a finite time and a temperature above absolute
+    // zero, the times strictly increasing (the laws take the logarithm or the
+    // inverse of the temperature, and a repeated time has no slope).
+    const std::string fault = hist_point_fault(h.t, h.tmp);
+    if (!fault.empty())
+        return failure(1, fault);
+    const std::size_t n = h.t.size();
+    if (!anneal_alloc_reals(h.drv, n - 1))
+        return anneal_alloc_failure(static_cast<int>(n), 0);
+    for (std::size_t k = 0; k + 1 < n; k++) {
+        h.drv[k] = (h.tmp[k + 1] - h.tmp[k]) / (h.t[k + 1] - h.t[k]);
+        if (!std::isfinite(h.drv[k]))
+            return failure(1, hist_point_message("Pente de l'historique trop forte", k + 1));
+    }
+    return {};
+}
+
+}  // namespace
+
 AnnealHistStatus anneal_hist_read(const char *path, AnnealHist &h)
 {
     h = AnnealHist{};
@@ -77,42 +107,34 @@ AnnealHistStatus anneal_hist_read(const char *path, AnnealHist &h)
         return failure(1, std::string("Fichier inexistant : ") + path);
 
     constexpr std::size_t max_points = ANNEAL_TABLE_BYTES / (3 * sizeof(real));
+    bool too_long = false;
+    DataEnd end;
     try {
-        real time, temp;
-        while (std::fscanf(fp.get(), "%g %g", &time, &temp) == 2) {
+        // A partial pair at the end of the data is ignored.
+        end = read_number_groups(fp.get(), 2, [&](const real *pair, int) {
             if (h.t.size() >= max_points) {
-                const int n = static_cast<int>(h.t.size());
-                h = AnnealHist{};
-                return anneal_alloc_failure(n, 0);
+                too_long = true;
+                return false;
             }
-            h.t.push_back(time);
-            h.tmp.push_back(temp);
-        }
+            h.t.push_back(pair[0]);
+            h.tmp.push_back(pair[1]);
+            return true;
+        });
     } catch (const std::bad_alloc &) {
-        const int n = static_cast<int>(h.t.size());
-        h = AnnealHist{};
-        return anneal_alloc_failure(n, 0);
+        too_long = true;
     }
-    if (h.t.empty())
-        return failure(4, "Aucun point dans l'historique");
-    // Every point must be a finite time and a temperature above absolute
-    // zero, the times strictly increasing (the laws take the logarithm or the
-    // inverse of the temperature, and a repeated time has no slope).
-    const std::string fault = hist_point_fault(h.t, h.tmp);
-    AnnealHistStatus checked = fault.empty() ? AnnealHistStatus{} : failure(1, fault);
-    if (checked.status == 0) {
-        const std::size_t n = h.t.size();
-        if (!anneal_alloc_reals(h.drv, n - 1))
-            checked = anneal_alloc_failure(static_cast<int>(n), 0);
-        for (std::size_t k = 0; checked.status == 0 && k + 1 < n; k++) {
-            h.drv[k] = (h.tmp[k + 1] - h.tmp[k]) / (h.t[k + 1] - h.t[k]);
-            if (!std::isfinite(h.drv[k]))
-                checked = failure(1, hist_point_message("Pente de l'historique trop forte", k + 1));
-        }
-    }
-    if (checked.status != 0)
+    fp.reset();
+    AnnealHistStatus st;
+    if (too_long)
+        st = anneal_alloc_failure(static_cast<int>(h.t.size()), 0);
+    else if (end.bad())
+        st = failure(1, data_bad_value_message(Lang::French, HIST_FILE_KIND, path, end));
+    else
+        st = check_and_slopes(h);
+    if (st.status != 0)
         h = AnnealHist{};
-    return checked;
+    st.warning = data_end_warning(Lang::French, HIST_FILE_KIND, path, end);
+    return st;
 }
 
 void anneal_hist_use(AnnealHist *h)

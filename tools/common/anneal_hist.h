@@ -30,10 +30,13 @@ struct AnnealHist {
 
 // Outcome of a read: status 0 on success, otherwise the exit status the tool
 // ends with (1, 3 for memory, 4 for a file without any complete pair) and the
-// message it prints on standard output.
+// message it prints on standard output. Either way, warning (when not empty)
+// is said on standard error: lines of numbers that follow the end of the data
+// were left unread.
 struct AnnealHistStatus {
     int status = 0;
     std::string message;
+    std::string warning;
 };
 
 // Largest amount of memory the annealing tools reserve for their tables.
@@ -43,11 +46,13 @@ struct AnnealHistStatus {
 inline constexpr std::size_t ANNEAL_TABLE_BYTES = std::size_t(1) << 30;
 
 // Reads the history file at path (full path, whatever its length): numbers
-// taken two at a time from the stream of blank-separated tokens, as "%g %g"
-// reads them, up to the end of the file or the first pair that does not
-// convert (a partial pair at the end is ignored). Refused with status 1: a
-// file that cannot be opened ("Fichier inexistant : <path>"), NaN or infinite
-// values, times that do not strictly increase, temperatures at or below
+// taken two at a time from the stream of blank-separated tokens, each read as
+// "%g" reads it when the whole token is a number, up to the end of the file
+// or the first token that is not a number (a partial pair at the end is
+// ignored; lines of numbers after such a token give a warning). Refused with
+// status 1: a file that cannot be opened ("Fichier inexistant : <path>"), a
+// value that is NaN, infinite or beyond the float range (named with its
+// line), times that do not strictly increase, temperatures at or below
 // absolute zero, a segment too steep for single precision. No pair at all:
 // status 4. On failure h is left empty.
 AnnealHistStatus anneal_hist_read(const char *path, AnnealHist &h);
@@ -60,6 +65,16 @@ AnnealHistStatus anneal_alloc_failure(int nhist, std::size_t npoints);
 // Sizes v to n reals (zero), within ANNEAL_TABLE_BYTES; false when refused
 // or when the memory is not available.
 bool anneal_alloc_reals(std::vector<real> &v, std::size_t n);
+
+// rmr0 (-r0) of the fanning curvilinear law of defrest and lenfrac: the
+// reduced length of the most resistant apatite at which the tracks of the
+// grain are gone, so a value in [0, 1). Outside it the length conversion is
+// meaningless (at 1 it divides by zero, below 0 it anneals backwards).
+inline bool rmr0_in_range(real rmr0)
+{
+    return rmr0 >= 0 && rmr0 < 1;
+}
+inline constexpr const char *RMR0_OUT_OF_RANGE = "rmr0 hors limites (il faut 0 <= rmr0 < 1)";
 
 // Makes h the history of anneal_hist_ftemp (until the next call).
 void anneal_hist_use(AnnealHist *h);

@@ -1,13 +1,12 @@
 #include "history.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "cli.h"
+#include "datafile.h"
 
 namespace {
 
@@ -17,45 +16,12 @@ std::vector<real> hist;
 int nhist = 0;
 int istp_tmp = 0;   // segment found by the previous interpolation
 
-enum class Token { Number, NotNumber, NonFinite, End };
-
-// Reads the next blank-separated token and converts it as "%f" would, but
-// only when the whole token is a number. Tokens longer than any number are
-// not numbers (and are not kept in memory).
-Token next_number(FILE *fp, real *value)
-{
-    constexpr std::size_t longest = 64;
-    int c;
-    do {
-        c = std::getc(fp);
-    } while (c != EOF && std::isspace(c));
-    if (c == EOF)
-        return Token::End;
-    std::string text;
-    bool too_long = false;
-    for (; c != EOF && !std::isspace(c); c = std::getc(fp)) {
-        if (text.size() < longest)
-            text.push_back(static_cast<char>(c));
-        else
-            too_long = true;
-    }
-    if (too_long)
-        return Token::NotNumber;
-    char *end = nullptr;
-    float v = std::strtof(text.c_str(), &end);
-    // A NUL byte inside the token stops strtof early: the token is then not
-    // a number as a whole.
-    if (end == text.c_str() || end != text.c_str() + text.size())
-        return Token::NotNumber;
-    if (!std::isfinite(v))
-        return Token::NonFinite;
-    *value = v;
-    return Token::Number;
-}
-
 HistStatus failure(int status, std::string message)
 {
-    return HistStatus{status, std::move(message)};
+    HistStatus st;
+    st.status = status;
+    st.message = std::move(message);
+    return st;
 }
 
 // Checks that the pairs describe a history the solvers can follow from its
@@ -94,30 +60,12 @@ std::string hist_point_fault(const std::vector<real> &t, const std::vector<real>
     return {};
 }
 
-HistStatus hist_load(const char *path)
-{
-    InFile fp(std::fopen(path, "r"));
-    if (!fp)
-        return failure(1, "Fichier d'historique non existant");
+namespace {
 
-    std::vector<real> times, temps;
-    try {
-        for (;;) {
-            real t, temp;
-            Token kt = next_number(fp.get(), &t);
-            Token kT = kt == Token::Number ? next_number(fp.get(), &temp) : kt;
-            if (kt == Token::NonFinite || kT == Token::NonFinite)
-                return failure(1, "Valeur non finie (nan ou inf) dans le fichier d'historique");
-            if (kT != Token::Number)
-                break;          // end of the data; a lone time is ignored
-            times.push_back(t);
-            temps.push_back(temp);
-        }
-    } catch (const std::bad_alloc &) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "Impossible d'allouer 3*%zu points pour l'historique", times.size());
-        return failure(1, buf);
-    }
+// Makes the table of the points read and installs it; the previous table
+// stays when the points are refused.
+HistStatus install_points(const std::vector<real> &times, const std::vector<real> &temps)
+{
     const std::size_t n = times.size();
     if (n < 2)
         return failure(7, "Nombre de points d'historique trop petit");
@@ -147,6 +95,36 @@ HistStatus hist_load(const char *path)
     nhist = static_cast<int>(n);
     istp_tmp = 0;
     return {};
+}
+
+}  // namespace
+
+HistStatus hist_load(const char *path)
+{
+    InFile fp(std::fopen(path, "r"));
+    if (!fp)
+        return failure(1, "Fichier d'historique non existant");
+
+    std::vector<real> times, temps;
+    DataEnd end;
+    try {
+        // A lone time at the end of the data is ignored.
+        end = read_number_groups(fp.get(), 2, [&](const real *pair, int) {
+            times.push_back(pair[0]);
+            temps.push_back(pair[1]);
+            return true;
+        });
+    } catch (const std::bad_alloc &) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "Impossible d'allouer 3*%zu points pour l'historique", times.size());
+        return failure(1, buf);
+    }
+    fp.reset();
+    if (end.bad())
+        return failure(1, data_bad_value_message(Lang::French, HIST_FILE_KIND, path, end));
+    HistStatus st = install_points(times, temps);
+    st.warning = data_end_warning(Lang::French, HIST_FILE_KIND, path, end);
+    return st;
 }
 
 void hist_free()

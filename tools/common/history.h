@@ -13,11 +13,17 @@
 #include "numeric/m_def.h"
 
 // Outcome of hist_load: status 0 when the table was loaded, otherwise the
-// exit status the tool should end with and the message to print.
+// exit status the tool should end with and the message to print. Either way,
+// warning (when not empty) is said on standard error: lines of numbers that
+// follow the end of the data were left unread.
 struct HistStatus {
     int status = 0;
     std::string message;
+    std::string warning;
 };
+
+// How the history readers name their file in messages.
+inline constexpr const char *HIST_FILE_KIND = "fichier d'historique";
 
 // Largest age (Ma) accepted for the first point: the solvers step at most
 // 1 Ma at a time, so an absurdly old start would run for hours.
@@ -26,10 +32,12 @@ inline constexpr real HIST_OLDEST = 1.0e5f;
 // Loads the history file at path (the full path, whatever its length).
 // Numbers are read two at a time from the stream of blank-separated tokens;
 // the data ends at the end of the file or at the first token that is not a
-// number. Refused: an unreadable file (status 1), fewer than 2 pairs
-// (status 7), NaN or infinite values, times that do not strictly increase, a
-// first time that is not negative or older than HIST_OLDEST, a temperature at
-// or below absolute zero, a segment too steep for single precision (status 1).
+// number (with a warning when lines of numbers follow it). Refused: an
+// unreadable file (status 1), fewer than 2 pairs (status 7), a value that is
+// NaN, infinite or beyond the float range (named with its line), times that
+// do not strictly increase, a first time that is not negative or older than
+// HIST_OLDEST, a temperature at or below absolute zero, a segment too steep
+// for single precision (status 1).
 // On success the previous table is replaced; on failure it is left as it was.
 HistStatus hist_load(const char *path);
 

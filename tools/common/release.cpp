@@ -1,37 +1,78 @@
 #include "release.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <new>
 
 #include "cli.h"
+#include "datafile.h"
 
 namespace {
 
 // Longest line the line reader keeps (the rest of a longer line is dropped).
 constexpr size_t REL_LINE_MAX = 127;
 
-bool scan_pair(const std::string &line, real *s, real *f)
+// What one line holds for the line reader.
+enum class LineRow { Row, NoRow, Bad };
+
+// The word of rank i (from 0) of a line.
+std::string nth_word(const std::string &line, int i)
 {
-    float a, b;
-    if (std::sscanf(line.c_str(), "%g %g", &a, &b) != 2 || !std::isfinite(a) || !std::isfinite(b))
-        return false;
-    *s = a;
-    *f = b;
-    return true;
+    std::size_t b = 0;
+    for (int k = 0;; ++k) {
+        b = line.find_first_not_of(" \t\r\v\f", b);
+        if (b == std::string::npos)
+            return {};
+        const std::size_t e = std::min(line.find_first_of(" \t\r\v\f", b), line.size());
+        if (k == i)
+            return line.substr(b, e - b);
+        b = e;
+    }
+}
+
+// Scans a line as "%g %g". A value written as NaN, an infinity or beyond the
+// float range is Bad (its word in *bad); one that sscanf only takes from the
+// start of a word ("Infinite" as the start of a title) leaves the line
+// without a row, as any other text.
+LineRow scan_pair(const std::string &line, real *s, real *f, std::string *bad)
+{
+    float v[2];
+    const int got = std::sscanf(line.c_str(), "%g %g", &v[0], &v[1]);
+    for (int i = 0; i < got; ++i) {
+        if (std::isfinite(v[i]))
+            continue;
+        const std::string word = nth_word(line, i);
+        real whole;
+        if (classify_token(word, &whole) != TokenKind::Invalid)
+            return LineRow::NoRow;
+        *bad = word;
+        return LineRow::Bad;
+    }
+    if (got != 2)
+        return LineRow::NoRow;
+    *s = v[0];
+    *f = v[1];
+    return LineRow::Row;
 }
 
 // Line reader: every line is a row. A line that does not scan repeats the row
 // above it (a blank line inside the table); lines before the first row that
 // scans (a header) are skipped, since there is no row to repeat.
-void read_rows_lines(FILE *fp, std::vector<real> &s, std::vector<real> &f)
+DataEnd read_rows_lines(FILE *fp, std::vector<real> &s, std::vector<real> &f)
 {
+    DataEnd end;
     std::string line;
     real ps = 0, pf = 0;
     bool have_row = false;
-    while (read_line(fp, line, REL_LINE_MAX)) {
-        if (scan_pair(line, &ps, &pf))
+    for (int lineno = 1; read_line(fp, line, REL_LINE_MAX); ++lineno) {
+        const LineRow row = scan_pair(line, &ps, &pf, &end.bad_text);
+        if (row == LineRow::Bad) {
+            end.bad_line = lineno;
+            return end;
+        }
+        if (row == LineRow::Row)
             have_row = true;
         else if (!have_row)
             continue;
@@ -40,18 +81,18 @@ void read_rows_lines(FILE *fp, std::vector<real> &s, std::vector<real> &f)
         if (pf > fcmax)
             break;
     }
+    return end;
 }
 
-// Token reader: rows are successive pairs of numbers, whatever the lines.
-void read_rows_tokens(FILE *fp, std::vector<real> &s, std::vector<real> &f)
+// Token reader: rows are successive pairs of numbers, whatever the lines, up
+// to the first that does not convert or the first row above fcmax.
+DataEnd read_rows_tokens(FILE *fp, std::vector<real> &s, std::vector<real> &f)
 {
-    real v[2];
-    while (scan_reals(fp, v, 2)) {
-        s.push_back(v[0]);
-        f.push_back(v[1]);
-        if (v[1] > fcmax)
-            break;
-    }
+    return read_number_groups(fp, 2, [&](const real *row, int) {
+        s.push_back(row[0]);
+        f.push_back(row[1]);
+        return !(row[1] > fcmax);
+    });
 }
 
 // Rounds to real. A value beyond the float range (a line through two rows far
@@ -186,62 +227,99 @@ bool read_line(FILE *fp, std::string &line, size_t maxlen)
     return true;
 }
 
-bool scan_reals(FILE *fp, real *out, int n)
+namespace {
+
+// The message naming the first step that no experiment can have (a
+// temperature at or below absolute zero, a duration of zero or less), or an
+// empty text.
+std::string step_fault(const std::vector<real> &v, int n, int temp_col, int time_col)
 {
-    for (int i = 0; i < n; ++i) {
-        float v;
-        if (std::fscanf(fp, "%g", &v) != 1 || !std::isfinite(v))
-            return false;
-        out[i] = v;
+    const std::size_t steps = v.size() / static_cast<std::size_t>(n);
+    char text[160];
+    for (std::size_t i = 0; i < steps; ++i) {
+        const real temp = v[i * static_cast<std::size_t>(n) + static_cast<std::size_t>(temp_col)];
+        const real time = v[i * static_cast<std::size_t>(n) + static_cast<std::size_t>(time_col)];
+        // No diffusivity exists at or below 0 K: 10000/T would be infinite or
+        // negative and the step would release gas from nothing.
+        if (at_or_below_absolute_zero(temp)) {
+            std::snprintf(text, sizeof text, "Temperature at or below absolute zero at step %zu: %g\n",
+                          i + 1, static_cast<double>(temp));
+            return text;
+        }
+        // A step lasts some time: D/a^2 is the exposure gained over it
+        // divided by its duration.
+        if (!(time > 0)) {
+            std::snprintf(text, sizeof text, "Duration zero or negative at step %zu: %g\n", i + 1,
+                          static_cast<double>(time));
+            return text;
+        }
     }
-    return true;
+    return {};
 }
 
-bool read_groups(FILE *fp, int n, std::vector<real> &out)
-{
-    try {
-        std::vector<real> g(n);
-        while (scan_reals(fp, g.data(), n))
-            out.insert(out.end(), g.begin(), g.end());
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    return true;
-}
+}  // namespace
 
-int read_step_file(const char *path, int n, int temp_col, std::vector<real> &out, std::string &msg)
+int read_step_file(const char *path, const StepColumns &cols, std::vector<real> &out,
+                   std::vector<int> &lines, std::string &msg, std::string *warning)
 {
     out.clear();
+    lines.clear();
     InFile fp(std::fopen(path, "r"));
     if (!fp) {
         msg = std::string("Input file not found: ") + path + "\n";
         return 1;
     }
-    const bool ok = read_groups(fp.get(), n, out);
-    fp.reset();
-    if (!ok) {
+    DataEnd end;
+    try {
+        end = read_number_table(fp.get(), cols.n, out, lines);
+    } catch (const std::bad_alloc &) {
+        out.clear();
+        lines.clear();
         msg = "Memory allocation failure\n";
+        return 1;
+    }
+    fp.reset();
+    set_data_end_warning(warning, "Input file", path, end);
+    if (end.bad()) {
+        out.clear();
+        lines.clear();
+        msg = data_bad_value_message(Lang::English, "Input file", path, end) + "\n";
         return 1;
     }
     if (out.empty()) {
         msg = "Input file is empty\n";
         return 1;
     }
-    // No diffusivity exists at or below 0 K: 10000/T would be infinite or
-    // negative and the step would release gas from nothing.
-    const size_t steps = out.size() / static_cast<size_t>(n);
-    for (size_t i = 0; i < steps; ++i) {
-        const real temp = out[i * static_cast<size_t>(n) + static_cast<size_t>(temp_col)];
-        if (at_or_below_absolute_zero(temp)) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Temperature at or below absolute zero at step %zu: %g\n",
-                          i + 1, static_cast<double>(temp));
-            msg = text;
-            out.clear();
-            return 1;
-        }
+    msg = step_fault(out, cols.n, cols.temp, cols.time);
+    if (!msg.empty()) {
+        out.clear();
+        lines.clear();
+        return 1;
     }
     return 0;
+}
+
+bool decimal_to_natural(real &logd, const char *kind, const std::string &path, int line, std::string &msg)
+{
+    const real natural = static_cast<real>(logd * LN10);
+    if (std::isfinite(natural)) {
+        logd = natural;
+        return true;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, ", line %d: decimal Log(D/a^2) %g is beyond the float range as a natural logarithm\n",
+                  line, static_cast<double>(logd));
+    msg = std::string(kind) + " " + path + text;
+    return false;
+}
+
+void set_data_end_warning(std::string *warning, const char *kind, const std::string &path, const DataEnd &end)
+{
+    if (warning == nullptr)
+        return;
+    *warning = data_end_warning(Lang::English, kind, path, end);
+    if (!warning->empty())
+        *warning += "\n";
 }
 
 real tinv_of_celsius(real temp)
@@ -283,25 +361,28 @@ int release_set_rows(ReleaseTable &t, const real *seta, const real *fc, int n, s
     return REL_OK;
 }
 
-int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg)
+int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg, std::string *warning)
 {
     release_free(t);
+    if (warning != nullptr)
+        warning->clear();
     InFile fp(std::fopen(path, "r"));
     if (!fp)
         return fail(t, msg, REL_NOT_FOUND, std::string("Release file not found: ") + path + "\n");
     std::vector<real> s, f;
+    DataEnd end;
     bool nomem = false;
     try {
-        if (reader == REL_LINES)
-            read_rows_lines(fp.get(), s, f);
-        else
-            read_rows_tokens(fp.get(), s, f);
+        end = reader == REL_LINES ? read_rows_lines(fp.get(), s, f) : read_rows_tokens(fp.get(), s, f);
     } catch (const std::bad_alloc &) {
         nomem = true;
     }
     fp.reset();
     if (nomem)
         return fail(t, msg, REL_NO_MEMORY, "Memory allocation failure\n");
+    set_data_end_warning(warning, "Release file", path, end);
+    if (end.bad())
+        return fail(t, msg, REL_BAD_VALUE, data_bad_value_message(Lang::English, "Release file", path, end) + "\n");
     return release_set_rows(t, s.data(), f.data(), static_cast<int>(s.size()), msg);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "numeric/m_def.h"
+#include "datafile.h"
 
 // Reading stops after the first row whose fraction is greater than fcmax;
 // the tail law replaces the table from the first fraction above fcext.
@@ -28,12 +29,14 @@ enum RelStatus {
     REL_NO_MEMORY,      // "Memory allocation failure"
     REL_NO_TAIL,        // "Release file cannot be extrapolated"
     REL_DECREASING,     // "Release file: seta decreases at row <n> (<value> after <value>)", or fraction
+    REL_BAD_VALUE,      // "Release file <name>, line <n>: invalid value <text> (...)"
 };
 
 // How the rows are read from the file.
 enum RelReader {
     REL_LINES,          // one "%g %g" row per line (a line that does not scan repeats the row above)
-    REL_TOKENS,         // "%g %g" pairs from the stream (line breaks are white space)
+    REL_TOKENS,         // "%g %g" pairs from the stream (line breaks are white space), up to
+                        // the first token that is not a number
 };
 
 struct ReleaseTable {
@@ -55,9 +58,14 @@ struct ReleaseTable {
 
 // Loads the release file path with the given reader and fits its tail law.
 // The rows must run forward: seta and fraction never decrease (equal values
-// are kept: a repeated row, a jump at one seta, a plateau). On failure the
-// table is left empty and msg holds the message.
-int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg);
+// are kept: a repeated row, a jump at one seta, a plateau). A value written
+// as NaN, an infinity or beyond the float range in a row is refused, named
+// with its line. On failure the table is left empty and msg holds the
+// message. When warning is given it receives (or is emptied of) the warning
+// that lines of numbers after the end of the token reader's data were
+// ignored, whether the load succeeds or not.
+int release_load(ReleaseTable &t, const char *path, RelReader reader, std::string &msg,
+                 std::string *warning = nullptr);
 
 // Stores n rows (seta, fraction) and fits the tail law (what release_load does
 // once the rows are read).
@@ -95,19 +103,32 @@ real table_line(const real *x, const real *y, int j, real v);
 // ln 10, as the tools convert between decimal and natural logarithms.
 inline constexpr double LN10 = 2.3025851;
 
-// Reads n numbers of the stream, each as "%g"; false (the stream past what was
-// read) unless all n convert to finite values.
-bool scan_reals(FILE *fp, real *out, int n);
-// Appends to out every complete group of n numbers of the stream, up to the
-// first group that does not scan. False when memory runs out.
-bool read_groups(FILE *fp, int n, std::vector<real> &out);
-// Reads a file of step data as groups of n numbers into out, the step
-// temperature (degrees Celsius) being number temp_col of each group; 1, with
-// msg set ("Input file not found", "Memory allocation failure", "Input file is
-// empty", or the step whose temperature is at or below absolute zero), when
-// the file cannot be opened, yields no complete group or holds an impossible
-// temperature.
-int read_step_file(const char *path, int n, int temp_col, std::vector<real> &out, std::string &msg);
+// The columns of a step file: n numbers per step, the step duration (s) in
+// column time and its temperature (degrees Celsius) in column temp.
+struct StepColumns {
+    int n;
+    int time;
+    int temp;
+};
+// Reads a file of step data as groups of cols.n numbers into out, with the
+// line of each step in lines, up to the first token that is not a number.
+// Returns 0, or 1 with msg set: the file cannot be opened ("Input file not
+// found"), holds a value that is NaN, infinite or beyond the float range
+// (named with its line), is too big for memory ("Memory allocation
+// failure"), yields no complete group ("Input file is empty"), or holds a
+// step at or below absolute zero or of zero or negative duration (named by
+// its rank). When warning is given it receives the warning that lines of
+// numbers after the end of the data were ignored (or is emptied).
+int read_step_file(const char *path, const StepColumns &cols, std::vector<real> &out,
+                   std::vector<int> &lines, std::string &msg, std::string *warning = nullptr);
+// Turns a decimal Log(D/a^2) read on line `line` of a file into a natural
+// one; false, with msg naming the file, the line and the value, when the
+// natural logarithm is beyond the float range.
+bool decimal_to_natural(real &logd, const char *kind, const std::string &path, int line, std::string &msg);
+// Stores in *warning (when warning is not null) the English warning, ending
+// with a line break, that lines of numbers follow the end of the data of the
+// file, or empties it.
+void set_data_end_warning(std::string *warning, const char *kind, const std::string &path, const DataEnd &end);
 // Reads one line (without its line break); keeps at most maxlen characters of
 // it and drops the rest. False at the end of the file.
 bool read_line(FILE *fp, std::string &line, size_t maxlen);

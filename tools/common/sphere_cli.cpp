@@ -40,6 +40,8 @@ bool sphere_option(int argc, char **argv, int &i, const SphereOptions &o)
         sphere_option_value(opt, text, value);
     } else {
         HistStatus st = hist_load(text);
+        if (!st.warning.empty())
+            std::fprintf(stderr, "%s\n", st.warning.c_str());
         if (st.status != 0)
             my_exit(st.status, st.message);
     }

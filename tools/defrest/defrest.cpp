@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anneal/anneal.h"
+#include "tools/common/anneal_hist.h"
 #include "tools/common/cli.h"
 
 namespace {
@@ -118,9 +119,10 @@ int defrest_check(DefrestSettings &s)
         return help_and("Modele invalide");
     if (s.mode == ANNEAL_VD && !(defrest_source(s).eU > 0))
         return help_and("Donner une concentration en U, Th ou eU");
-    // At rmr0 = 1 the length conversion divides by zero.
-    if (s.mode == ANNEAL_FC && !(s.rmr0 < 1))
-        return help_and("rmr0 doit etre inferieur a 1");
+    // Refused whatever the model: such a value is a mistake even where it
+    // is not used.
+    if (!rmr0_in_range(s.rmr0))
+        return help_and(RMR0_OUT_OF_RANGE);
     return DEFREST_RUN;
 }
 

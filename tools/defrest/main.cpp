@@ -32,6 +32,8 @@ int main(int argc, char **argv)
 
     AnnealHist hist;
     const AnnealHistStatus read = anneal_hist_read(s.hist_file.c_str(), hist);
+    if (!read.warning.empty())
+        std::fprintf(stderr, "%s\n", read.warning.c_str());
     if (read.status != 0)
         return fail(read);
     const real tini = hist.t.front();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anneal/anneal.h"
+#include "tools/common/anneal_hist.h"
 #include "tools/common/cli.h"
 
 namespace {
@@ -107,9 +108,10 @@ int lenfrac_check(const LenfracSettings &s)
         return help_and("Modele invalide");
     if (s.t1 >= s.t2 || s.ninter < 1)
         return help_and("Definir correctement t1 et t2");
-    // At rmr0 = 1 the length conversion divides by zero.
-    if (s.mode == LENFRAC_RCLR && !(s.rmr0 < 1))
-        return help_and("rmr0 doit etre inferieur a 1");
+    // Refused whatever the model: such a value is a mistake even where it
+    // is not used.
+    if (!rmr0_in_range(s.rmr0))
+        return help_and(RMR0_OUT_OF_RANGE);
     return LENFRAC_RUN;
 }
 

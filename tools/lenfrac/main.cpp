@@ -20,6 +20,8 @@ int main(int argc, char **argv)
 
     AnnealHist hist;
     const AnnealHistStatus read = anneal_hist_read(s.hist_file.c_str(), hist);
+    if (!read.warning.empty())
+        std::fprintf(stderr, "%s\n", read.warning.c_str());
     if (read.status != 0) {
         std::printf("%s\n", read.message.c_str());
         return read.status;

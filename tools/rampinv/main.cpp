@@ -106,8 +106,10 @@ void parse_options(int argc, char **argv)
 void load_steps()
 {
     StepData steps;
-    std::string msg;
-    if (steps_load(steps, run.input_file.c_str(), msg) != 0)
+    std::string msg, warning;
+    const int rc = steps_load(steps, run.input_file.c_str(), msg, &warning);
+    std::fputs(warning.c_str(), stderr);
+    if (rc != 0)
         fail(msg);
     run.ninp = static_cast<int>(steps.fc.size());
     run.pinp_fc = std::move(steps.fc);

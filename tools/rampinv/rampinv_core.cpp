@@ -28,11 +28,12 @@ real rampinv_logd(ReleaseTable &t, real fc, real duration, real &prev, int modlo
     return logd;
 }
 
-int steps_load(StepData &s, const char *path, std::string &msg)
+int steps_load(StepData &s, const char *path, std::string &msg, std::string *warning)
 {
     s = StepData();
     std::vector<real> v;
-    if (read_step_file(path, 3, 2, v, msg) != 0)
+    std::vector<int> lines;
+    if (read_step_file(path, StepColumns{3, 1, 2}, v, lines, msg, warning) != 0)
         return 1;
     const size_t n = v.size() / 3;
     s.fc.resize(n);

@@ -14,10 +14,14 @@ struct StepData {
 };
 
 // Reads the step file: consecutive (fraction, duration, temperature) triples,
-// line breaks playing no role, up to the first triple that does not scan.
+// line breaks playing no role, up to the first token that is not a number.
 // Returns 0, or 1 with the message to print in msg (the file cannot be
-// opened, holds no complete triple, or is too big for memory).
-int steps_load(StepData &s, const char *path, std::string &msg);
+// opened, holds a value that is NaN, infinite or beyond the float range,
+// holds no complete triple, a step at or below absolute zero or of zero or
+// negative duration, or is too big for memory). When warning is given it
+// receives the warning that lines of numbers after the end of the data were
+// ignored (or is emptied).
+int steps_load(StepData &s, const char *path, std::string &msg, std::string *warning = nullptr);
 
 // Log(D/a^2) of a step of the given duration (s) that ends at the cumulated
 // fraction fc (below 1). prev is the cumulated D*t/a^2 reached before the

@@ -3,6 +3,7 @@
 // law, an Arrhenius file or a column of the schedule, and the cumulated
 // exposure is turned into a release fraction by the release function of the
 // grain.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,8 +145,17 @@ void choose_source()
 {
     if (run.E > 0 && run.LnD0 > -1e20f) {
         run.modarrh = ARRH_LAW;
-        if (run.modlog == 1)
-            run.LnD0 = static_cast<real>(run.LnD0 * LN10);
+        if (run.modlog == 1) {
+            const real natural = static_cast<real>(run.LnD0 * LN10);
+            if (!std::isfinite(natural)) {
+                char text[120];
+                std::snprintf(text, sizeof text,
+                              "Invalid value for -D: %g (beyond the float range as a natural logarithm)\n",
+                              static_cast<double>(run.LnD0));
+                fail(text);
+            }
+            run.LnD0 = natural;
+        }
     } else if (!run.arrhenius_file.empty()) {
         run.modarrh = ARRH_FILE;
     } else if (run.nvin == 3) {
@@ -160,8 +170,10 @@ void choose_source()
 void load_steps()
 {
     Schedule steps;
-    std::string msg;
-    if (schedule_load(steps, run.input_file.c_str(), run.nvin, run.modlog, msg) != 0)
+    std::string msg, warning;
+    const int rc = schedule_load(steps, run.input_file.c_str(), run.nvin, run.modlog, msg, &warning);
+    std::fputs(warning.c_str(), stderr);
+    if (rc != 0)
         fail(msg);
     run.ninp = static_cast<int>(steps.time.size());
     run.pinp_time = std::move(steps.time);
@@ -176,8 +188,10 @@ void fill_logd()
         for (int i = 0; i < run.ninp; ++i)
             run.pinp_LogD[i] = law_logd(run.LnD0, run.E, run.pinp_temp[i]);
     } else if (run.modarrh == ARRH_FILE) {
-        std::string msg;
-        if (arrh_load(run.arrh, run.arrhenius_file.c_str(), run.modlog, msg) != 0)
+        std::string msg, warning;
+        const int rc = arrh_load(run.arrh, run.arrhenius_file.c_str(), run.modlog, msg, &warning);
+        std::fputs(warning.c_str(), stderr);
+        if (rc != 0)
             fail(msg);
         for (int i = 0; i < run.ninp; ++i)
             run.pinp_LogD[i] = arrh_logd(run.arrh, tinv_of_celsius(run.pinp_temp[i]));

@@ -2,37 +2,43 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <numbers>
 
 #include "numeric/strn.h"
 #include "tools/common/cli.h"
 
-int arrh_load(ArrhTable &a, const char *path, int modlog, std::string &msg)
+int arrh_load(ArrhTable &a, const char *path, int modlog, std::string &msg, std::string *warning)
 {
     a = ArrhTable();
+    if (warning != nullptr)
+        warning->clear();
     InFile fp(std::fopen(path, "r"));
     if (!fp) {
         msg = std::string("Arrhenius file not found: ") + path + "\n";
         return 1;
     }
     std::vector<real> v;
-    bool ok = read_groups(fp.get(), 2, v);
-    fp.reset();
-    if (!ok) {
+    std::vector<int> lines;
+    DataEnd end;
+    try {
+        end = read_number_table(fp.get(), 2, v, lines);
+    } catch (const std::bad_alloc &) {
         msg = "Memory allocation failure\n";
         return 1;
     }
-    size_t n = v.size() / 2;
-    // Decimal logarithms become natural ones; a value that overflows in the
-    // conversion ends the data, like a token that does not convert.
+    fp.reset();
+    set_data_end_warning(warning, ARRH_FILE_KIND, path, end);
+    if (end.bad()) {
+        msg = data_bad_value_message(Lang::English, ARRH_FILE_KIND, path, end) + "\n";
+        return 1;
+    }
+    const size_t n = v.size() / 2;
+    // Decimal logarithms become natural ones.
     if (modlog == 1) {
-        for (size_t i = 0; i < n; ++i) {
-            v[2 * i + 1] = static_cast<real>(v[2 * i + 1] * LN10);
-            if (!std::isfinite(v[2 * i + 1])) {
-                n = i;
-                break;
-            }
-        }
+        for (size_t i = 0; i < n; ++i)
+            if (!decimal_to_natural(v[2 * i + 1], ARRH_FILE_KIND, path, lines[i], msg))
+                return 1;
     }
     if (n == 0) {
         msg = "Arrhenius file is empty\n";
@@ -100,11 +106,13 @@ int schedule_columns(const char *path, int &nvin, std::string &msg)
     return 0;
 }
 
-int schedule_load(Schedule &s, const char *path, int nvin, int modlog, std::string &msg)
+int schedule_load(Schedule &s, const char *path, int nvin, int modlog, std::string &msg,
+                  std::string *warning)
 {
     s = Schedule();
     std::vector<real> v;
-    if (read_step_file(path, nvin, 1, v, msg) != 0)
+    std::vector<int> lines;
+    if (read_step_file(path, StepColumns{nvin, 0, 1}, v, lines, msg, warning) != 0)
         return 1;
     const size_t n = v.size() / static_cast<size_t>(nvin);
     s.time.resize(n);
@@ -113,8 +121,13 @@ int schedule_load(Schedule &s, const char *path, int nvin, int modlog, std::stri
     for (size_t i = 0; i < n; ++i) {
         s.time[i] = v[nvin * i];
         s.temp[i] = v[nvin * i + 1];
-        if (nvin == 3)
-            s.logd[i] = modlog == 1 ? static_cast<real>(v[3 * i + 2] * LN10) : v[3 * i + 2];
+        if (nvin == 3) {
+            s.logd[i] = v[3 * i + 2];
+            if (modlog == 1 && !decimal_to_natural(s.logd[i], "Input file", path, lines[i], msg)) {
+                s = Schedule();
+                return 1;
+            }
+        }
     }
     msg.clear();
     return 0;

@@ -122,7 +122,10 @@ int main(int argc, char **argv)
 
     std::string msg;
     run.rel.iquad = 1;
-    if (release_load(run.rel, run.release_file.c_str(), REL_TOKENS, msg) != REL_OK)
+    std::string warning;
+    const int rc = release_load(run.rel, run.release_file.c_str(), REL_TOKENS, msg, &warning);
+    std::fputs(warning.c_str(), stderr);
+    if (rc != REL_OK)
         fail(msg);
     run.mix.rel = &run.rel;
 
@@ -131,7 +134,9 @@ int main(int argc, char **argv)
     FILE *remarks = run.output_file.empty() ? stderr : stdout;
 
     if (run.mix.modmix == MIX_LIST) {
-        if (mix_read_domains(run.mix, run.domain_file.c_str(), msg) != 0)
+        const int read = mix_read_domains(run.mix, run.domain_file.c_str(), msg, &warning);
+        std::fputs(warning.c_str(), stderr);
+        if (read != 0)
             fail(msg);
     } else {
         if (mix_set_distribution(run.mix, msg) != 0) {

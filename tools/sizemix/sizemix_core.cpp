@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "numeric/m_intg.h"
@@ -69,10 +70,12 @@ double seta_all_released(const Mixture &m)
 
 } // namespace
 
-int mix_read_domains(Mixture &m, const char *path, std::string &msg)
+int mix_read_domains(Mixture &m, const char *path, std::string &msg, std::string *warning)
 {
     m.pdom_size.clear();
     m.pdom_weight.clear();
+    if (warning != nullptr)
+        warning->clear();
     InFile fp(std::fopen(path, "r"));
     if (!fp)
         return fail(msg, std::string("Domain list file not found: ") + path + "\n");
@@ -84,10 +87,17 @@ int mix_read_domains(Mixture &m, const char *path, std::string &msg)
                              + std::to_string(ncol) + " instead of 1 or 2\n");
     std::rewind(fp.get());
     std::vector<real> v;
-    bool ok = read_groups(fp.get(), ncol, v);
-    fp.reset();
-    if (!ok)
+    std::vector<int> lines;
+    DataEnd end;
+    try {
+        end = read_number_table(fp.get(), ncol, v, lines);
+    } catch (const std::bad_alloc &) {
         return fail(msg, "Memory allocation failure\n");
+    }
+    fp.reset();
+    set_data_end_warning(warning, DOMAIN_FILE_KIND, path, end);
+    if (end.bad())
+        return fail(msg, data_bad_value_message(Lang::English, DOMAIN_FILE_KIND, path, end) + "\n");
     size_t n = v.size() / ncol;
     if (n == 0)
         return fail(msg, std::string("Domain list file is empty: ") + path + "\n");

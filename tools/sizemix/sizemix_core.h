@@ -38,10 +38,17 @@ struct Mixture {
     ReleaseTable *rel = nullptr;    // single-domain release function (quadratic)
 };
 
+// How sizemix names its domain list in messages.
+inline constexpr const char *DOMAIN_FILE_KIND = "Domain list file";
+
 // Reads a domain list: one column of sizes (weight a^3) or two columns of
-// size and weight. Normalises the weights and sets amean = 1/sum(w_i/a_i).
-// Returns 0, or 1 with the message in msg.
-int mix_read_domains(Mixture &m, const char *path, std::string &msg);
+// size and weight, the number of columns being the number of words of the
+// first line, up to the first token that is not a number. Normalises the
+// weights and sets amean = 1/sum(w_i/a_i). Returns 0, or 1 with the message in
+// msg (a value that is NaN, infinite or beyond the float range is named with
+// its line). When warning is given it receives the warning that lines of
+// numbers after the end of the data were ignored (or is emptied).
+int mix_read_domains(Mixture &m, const char *path, std::string &msg, std::string *warning = nullptr);
 
 // Gaussian (modmix 1) or lognormal (modmix 2) distribution of mean and sig:
 // sets amean (the ratio of the third to the second moment of the sizes), the

@@ -1,8 +1,9 @@
 // Heating schedules: the column count read from the first line (2 or 3, or
 // refused with a message), then the steps read by groups of that many
 // numbers, in natural or decimal logarithms (first byte of the input):
-// refused with a message, or columns of the same length, finite, and a
-// cumulated release that never decreases when the steps are simulated.
+// refused with a message, or columns of the same length, finite, steps of
+// positive duration, and a cumulated release that never decreases when the
+// steps are simulated.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReleaseTable &t = sphere();
     real x = 0, prev = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (!std::isfinite(s.time[i]) || !std::isfinite(s.temp[i]) || std::isnan(s.logd[i]))
+        // Every step lasts some time, every value is a finite real.
+        if (!(s.time[i] > 0) || !std::isfinite(s.time[i]) || !std::isfinite(s.temp[i]) ||
+            !std::isfinite(s.logd[i]))
             std::abort();
         const real f = sim_step(t, x, s.logd[i], s.time[i]);
         if (!(f >= prev) || f > 1)

@@ -19,8 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const RelReader reader = (data[0] & 1) ? REL_TOKENS : REL_LINES;
     ReleaseTable t;
     t.iquad = (data[0] >> 1) & 1;
-    std::string msg;
-    const int st = release_load(t, fuzz_file(data + 1, size - 1), reader, msg);
+    std::string msg, warning;
+    const int st = release_load(t, fuzz_file(data + 1, size - 1), reader, msg, &warning);
+    // Only the token reader ends its data at a word; a warning is one line.
+    if ((reader == REL_LINES && !warning.empty()) ||
+        (!warning.empty() && warning.find('\n') != warning.size() - 1))
+        std::abort();
     if (st != REL_OK) {
         if (msg.empty() || t.nrel != 0 || !t.rows.empty())
             std::abort();

@@ -76,6 +76,7 @@ TEST_F(HistFile, ReadsPairsWhateverTheLayout)
         AnnealHist h;
         const AnnealHistStatus st = anneal_hist_read(path.c_str(), h);
         ASSERT_EQ(st.status, 0) << st.message;
+        EXPECT_EQ(st.warning, "");      // nothing was left unread
         ASSERT_EQ(h.size(), 3);
         EXPECT_EQ(h.t, (std::vector<real>{-100, -50, 0}));
         EXPECT_EQ(h.tmp, (std::vector<real>{120, 60, 20}));
@@ -95,8 +96,9 @@ TEST_F(HistFile, RefusesWhatIsNotAHistory)
         {"-100\n", 4, "Aucun point dans l'historique"},
         {"temps temperature\n-100 120\n", 4, "Aucun point dans l'historique"},
         {"\x7f" "ELF\x01\x02\x00\x00", 4, "Aucun point dans l'historique"},
-        {"-100 120\n-50 nan\n0 20\n", 1, "Valeur non finie"},
-        {"-100 inf\n0 20\n", 1, "Valeur non finie"},
+        {"-100 120\n-50 nan\n0 20\n", 1, "Valeur invalide (nan, inf ou hors des reels simple precision)"},
+        {"-100 inf\n0 20\n", 1, "Valeur invalide (nan, inf ou hors des reels simple precision)"},
+        {"-100 1e39\n0 20\n", 1, "Valeur invalide (nan, inf ou hors des reels simple precision)"},
         {"-100 120\n-100 60\n0 20\n", 1, "Temps de l'historique non strictement croissants (point 2"},
         {"-100 120\n0 20\n-50 60\n", 1, "Temps de l'historique non strictement croissants (point 3"},
         {"-100 120\n0 -280\n", 1, "Temperature inferieure ou egale au zero absolu (point 2"},
@@ -112,6 +114,39 @@ TEST_F(HistFile, RefusesWhatIsNotAHistory)
         EXPECT_EQ(st.message.rfind(c.message_start, 0), 0u) << st.message;
         EXPECT_EQ(h.size(), 0);
     }
+}
+
+TEST_F(HistFile, NamesTheValueAndLineOfAValueThatIsNoReal)
+{
+    write("-100 120\n\n-50 60 0\n-1e39\n");
+    AnnealHist h;
+    const AnnealHistStatus st = anneal_hist_read(path.c_str(), h);
+    EXPECT_EQ(st.status, 1);
+    EXPECT_EQ(st.message, "Valeur invalide (nan, inf ou hors des reels simple precision) dans le "
+                          "fichier d'historique " + path + ", ligne 4 : -1e39");
+    EXPECT_EQ(st.warning, "");
+}
+
+TEST_F(HistFile, WarnsOfLinesOfNumbersAfterTheEndOfTheData)
+{
+    // The same history as read without the lines after the word, and a
+    // warning that names the file, the line of the word and the count.
+    write("-100 120\n-50 60\n0 20\nrun 2 (reheated)\n-100 120\n0 200 -\n0 20\n");
+    AnnealHist h;
+    const AnnealHistStatus st = anneal_hist_read(path.c_str(), h);
+    ASSERT_EQ(st.status, 0) << st.message;
+    EXPECT_EQ(h.t, (std::vector<real>{-100, -50, 0}));
+    EXPECT_EQ(h.tmp, (std::vector<real>{120, 60, 20}));
+    // "0 200 -" holds a dash: a note, not a row.
+    EXPECT_EQ(st.warning, "Attention : fichier d'historique " + path
+                              + ", ligne 4 : les donnees s'arretent a \"run\", qui n'est pas un nombre ; "
+                                "2 lignes de nombres qui suivent sont ignorees");
+    // One line left: the singular.
+    write("-100 120\n0 20\nfin\n10 20\n");
+    EXPECT_EQ(anneal_hist_read(path.c_str(), h).warning,
+              "Attention : fichier d'historique " + path
+                  + ", ligne 3 : les donnees s'arretent a \"fin\", qui n'est pas un nombre ; "
+                    "1 ligne de nombres qui suit est ignoree");
 }
 
 TEST_F(HistFile, MissingFileNamesTheFile)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "rampsim_core.h"
 
@@ -95,19 +96,39 @@ TEST(Arrhenius, LawAndCumulatedExposure)
     EXPECT_NEAR(f2, 0.1 * std::sqrt(2.0) / 0.25 * f[1], 1e-5);
 }
 
-TEST(Arrhenius, DecimalLogarithmThatOverflowsEndsTheData)
+TEST(Arrhenius, DecimalLogarithmThatOverflowsIsRefused)
 {
-    // 2e38 is a float, 2e38 * ln 10 is not: the data end before that pair.
+    // 2e38 is a float, 2e38 * ln 10 is not: the file is refused, naming the
+    // line and the value. As a natural logarithm it is a valid row.
     ArrhTable a;
     std::string msg;
-    EXPECT_EQ(load(a, "7 2\n8 3\n9 2e38\n", 1, msg), 0) << msg;
-    ASSERT_EQ(a.parrh_LnD.size(), 2u);
-    EXPECT_FLOAT_EQ(a.parrh_LnD[1], static_cast<float>(3 * 2.302585093));
-    for (real x : {6.0f, 7.5f, 10.0f})
-        EXPECT_TRUE(std::isfinite(arrh_logd(a, x))) << x;
-    // With the overflow on the second pair only one point is left.
-    EXPECT_EQ(load(a, "7 2\n1 2e38\n", 1, msg), 1);
-    EXPECT_EQ(msg.rfind("Arrhenius file needs at least two points", 0), 0u) << msg;
+    ScratchFile f("7 2\n8 3\n9 2e38\n");
+    EXPECT_EQ(arrh_load(a, f.path(), 1, msg), 1);
+    EXPECT_EQ(msg, std::string("Arrhenius file ") + f.path()
+                       + ", line 3: decimal Log(D/a^2) 2e+38 is beyond the float range as a natural logarithm\n");
+    EXPECT_TRUE(a.parrh_LnD.empty());
+    EXPECT_EQ(arrh_load(a, f.path(), 0, msg), 0) << msg;
+    EXPECT_EQ(a.parrh_LnD[2], 2e38f);
+}
+
+TEST(Arrhenius, ValuesThatAreNoRealAndRowsAfterTheData)
+{
+    ArrhTable a;
+    std::string msg, warning;
+    for (const char *v : {"nan", "-inf", "1e39"}) {
+        ScratchFile f(std::string("7 2\n8 ") + v + "\n9 4\n");
+        EXPECT_EQ(arrh_load(a, f.path(), 0, msg, &warning), 1) << v;
+        EXPECT_EQ(msg, std::string("Arrhenius file ") + f.path() + ", line 2: invalid value " + v
+                           + " (NaN, infinite or beyond the float range)\n");
+        EXPECT_EQ(warning, "");
+    }
+    // The pairs after a word are left, and the warning says how many lines.
+    ScratchFile f("7 2\n8 3\n# sample 2\n9 4\n10 5\n11 6\n");
+    ASSERT_EQ(arrh_load(a, f.path(), 0, msg, &warning), 0) << msg;
+    EXPECT_EQ(a.parrh_Tinv, (std::vector<real>{7, 8}));
+    EXPECT_EQ(warning, std::string("Warning: Arrhenius file ") + f.path()
+                           + ", line 3: the data end at \"#\", which is not a number; "
+                             "3 lines of numbers after it are ignored\n");
 }
 
 TEST(Arrhenius, ExtremeRowsNeverGiveNaN)

@@ -44,11 +44,12 @@ TEST(Schedule, ColumnsFromTheFirstLine)
 TEST(Schedule, GroupsUpToTheFirstIncompleteOne)
 {
     Schedule s;
-    std::string msg;
-    // Line breaks play no role; the group holding nan ends the data.
-    ScratchFile f("600 400 -20 300\n500 -18\n60 nan -1\n");
-    ASSERT_EQ(schedule_load(s, f.path(), 3, 0, msg), 0);
+    std::string msg, warning = "stale";
+    // Line breaks play no role; the group holding a word ends the data.
+    ScratchFile f("600 400 -20 300\n500 -18\n60 end -1\n");
+    ASSERT_EQ(schedule_load(s, f.path(), 3, 0, msg, &warning), 0);
     EXPECT_EQ(msg, "");
+    EXPECT_EQ(warning, "");
     ASSERT_EQ(s.time.size(), 2u);
     EXPECT_EQ(s.time[1], 300);
     EXPECT_EQ(s.temp[1], 500);
@@ -68,6 +69,30 @@ TEST(Schedule, DecimalThirdColumnBecomesNatural)
     EXPECT_EQ(s.logd[0], 0);
 }
 
+TEST(Schedule, ValueThatIsNoRealAndRowsAfterTheData)
+{
+    Schedule s;
+    std::string msg, warning;
+    ScratchFile bad("600 400 -20\n600 500 nan\n");
+    EXPECT_EQ(schedule_load(s, bad.path(), 3, 0, msg, &warning), 1);
+    EXPECT_EQ(msg, std::string("Input file ") + bad.path()
+                       + ", line 2: invalid value nan (NaN, infinite or beyond the float range)\n");
+    EXPECT_TRUE(s.time.empty());
+    // A decimal third column whose natural value leaves the float range.
+    ScratchFile big("600 400 -2\n600 500 -2e38\n");
+    EXPECT_EQ(schedule_load(s, big.path(), 3, 1, msg), 1);
+    EXPECT_EQ(msg, std::string("Input file ") + big.path()
+                       + ", line 2: decimal Log(D/a^2) -2e+38 is beyond the float range as a natural logarithm\n");
+    EXPECT_TRUE(s.time.empty());
+    // Two steps read; the two lines after the word are announced.
+    ScratchFile rest("600 400\n600 500\nrepeat:\n600 600\n600 700\n");
+    ASSERT_EQ(schedule_load(s, rest.path(), 2, 0, msg, &warning), 0) << msg;
+    EXPECT_EQ(s.time.size(), 2u);
+    EXPECT_EQ(warning, std::string("Warning: Input file ") + rest.path()
+                           + ", line 3: the data end at \"repeat:\", which is not a number; "
+                             "2 lines of numbers after it are ignored\n");
+}
+
 TEST(Schedule, RefusedFiles)
 {
     Schedule s;
@@ -78,15 +103,25 @@ TEST(Schedule, RefusedFiles)
     EXPECT_TRUE(s.time.empty());
     EXPECT_EQ(schedule_load(s, "/nonexistent/s.dat", 2, 0, msg), 1);
     EXPECT_EQ(msg, "Input file not found: /nonexistent/s.dat\n");
-    // The temperature is the second number of each group, with or without a
-    // third column; -273.15 itself is absolute zero.
-    ScratchFile cold2("600 500\n600 -273.15\n");
-    EXPECT_EQ(schedule_load(s, cold2.path(), 2, 0, msg), 1);
-    EXPECT_EQ(msg, "Temperature at or below absolute zero at step 2: -273.15\n");
-    ScratchFile cold3("600 -280 -10\n");
-    EXPECT_EQ(schedule_load(s, cold3.path(), 3, 0, msg), 1);
-    EXPECT_EQ(msg, "Temperature at or below absolute zero at step 1: -280\n");
-    EXPECT_TRUE(s.time.empty());
+    struct Case {
+        const char *text;
+        int nvin;
+        const char *msg;
+    } cases[] = {
+        // The temperature is the second number of each group, with or without
+        // a third column; -273.15 itself is absolute zero.
+        {"600 500\n600 -273.15\n", 2, "Temperature at or below absolute zero at step 2: -273.15\n"},
+        {"600 -280 -10\n", 3, "Temperature at or below absolute zero at step 1: -280\n"},
+        // A step lasts some time: the duration is the first number.
+        {"600 500\n0 600\n", 2, "Duration zero or negative at step 2: 0\n"},
+        {"-600 500 -10\n", 3, "Duration zero or negative at step 1: -600\n"},
+    };
+    for (const Case &c : cases) {
+        ScratchFile f(c.text);
+        EXPECT_EQ(schedule_load(s, f.path(), c.nvin, 0, msg), 1) << c.text;
+        EXPECT_EQ(msg, c.msg);
+        EXPECT_TRUE(s.time.empty());
+    }
     // Just above absolute zero is a (very cold) valid step.
     ScratchFile cold_ok("600 -273.1\n");
     EXPECT_EQ(schedule_load(s, cold_ok.path(), 2, 0, msg), 0) << msg;

@@ -186,19 +186,22 @@ TEST(Media, MalformedBlockIsReportedWhenUsed)
     {
         std::ofstream out(path);
         out << "comment with density and formula\n#\ngood\nformula X\ndensity 2.0\nS_238U 10\n"
-               "#\nbad\nformula Y\ndensity two\n#\nend\n";
+               "#\nbad\nformula Y\ndensity two\n#\nnan\nformula Z\ndensity 3\nS_238U nan\n#\nend\n";
     }
     std::vector<Medium> media;
     std::string err;
     ASSERT_TRUE(read_media(path, &media, &err));
-    ASSERT_EQ(media.size(), 3u);   // good, bad and the closing line's block
+    ASSERT_EQ(media.size(), 4u);   // good, bad, nan and the closing line's block
     AlphaSet set;
     double rho;
     std::string warn;
     EXPECT_TRUE(resolve_alphas({AlphaMode::U238, 0, "good", 0}, media, path, &set, &rho, &err, &warn));
     EXPECT_EQ(set.S[0], 10);
     EXPECT_FALSE(resolve_alphas({AlphaMode::Range, 5, "bad", 0}, media, path, &set, &rho, &err, &warn));
-    EXPECT_NE(err.find("density two"), std::string::npos) << err;
+    // The file, its line and the line as written.
+    EXPECT_EQ(err, "medium bad: line 10 of " + path + " is malformed: density two");
+    EXPECT_FALSE(resolve_alphas({AlphaMode::U238, 0, "nan", 0}, media, path, &set, &rho, &err, &warn));
+    EXPECT_EQ(err, "medium nan: line 15 of " + path + " is malformed: S_238U nan");
     EXPECT_FALSE(read_media(path + ".none", &media, &err));
     std::remove(path.c_str());
 }
@@ -271,19 +274,19 @@ TEST(Input, BadLinesGiveAClearMessage)
         {head + "BaseShape[1]=Sphere\n", "missing Size[1]"},
         {head + "BaseShape[1]=Cube\nSize[1]=1 1 1\n", "unknown shape \"Cube\""},
         {head + "BaseShape[1]=Monoclinic\nSize[1]=1 1 1\n", "needs one angle"},
-        {head + "BaseShape[1]=Triclinic 90 90 x\nSize[1]=1 1 1\n", "not a number"},
+        {head + "BaseShape[1]=Triclinic 90 90 x\nSize[1]=1 1 1\n", "the angle \"x\" is not a finite number"},
         {head + "BaseShape[1]=Sphere 3\nSize[1]=1 1 1\n", "takes no angle"},
         {head + "BaseShape[1]=Cylinder\nNbPyramid[1]=3py\nSize[1]=1 0 1\n", "unknown terminations"},
-        {head + "BaseShape[1]=Sphere\nSize[1]=50 0\n", "three numbers"},
+        {head + "BaseShape[1]=Sphere\nSize[1]=50 0\n", "three finite numbers W L H (micrometres), not \"50 0\""},
         {head + "BaseShape[1]=Sphere\nSize[1]=-5 0 0\n", "negative"},
-        {head + "BaseShape[1]=Sphere\nSize[1]=nan 0 0\n", "three numbers"},
+        {head + "BaseShape[1]=Sphere\nSize[1]=nan 0 0\n", "line 7: a size line needs three finite numbers"},
         {head + grain + "ZonationSurface[1]=10 0.5 20\n", "pairs"},
         {head + grain + "ZonationSurface[1]=10 -0.5\n", "negative"},
         {head + grain + "BaseShape[2]=Sphere\nSize[2]=1 0 0\n", "beyond NbGrains=1"},
         {head + grain + "Size[x]=1 0 0\n", "bad grain number"},
         {"medium=apatite\nAlphaChain=Alpha\n", "unknown AlphaChain \"Alpha\""},
         {"medium=apatite\nAlphaChain=Energy\nNbEvents=1\n", "missing energy="},
-        {"medium=apatite\nAlphaChain=Range\nrange=abc\n", "range value is not a number"},
+        {"medium=apatite\nAlphaChain=Range\nrange=abc\n", "range value \"abc\" is not a finite number"},
         {"medium=apatite\nAlphaChain=Range\nrange=20\nNbEvents=0\n", "NbEvents"},
         {"medium=apatite\nAlphaChain=Range\nrange=20\nNbEvents=1e6\n", "NbEvents"},
         {"medium=apatite\nAlphaChain=Range\nrange=20\nNbEvents=99999999999999999999\n", "NbEvents"},

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 #include "sim/montecarlo.h"
 #include "sim/results.h"
@@ -312,8 +314,49 @@ TEST(MonteCarlo, ProgressStepsAndEnd)
     std::vector<GrainTally> t;
     std::string err;
     ASSERT_TRUE(run_monte_carlo(one, &S, 1, set, [&](long long n, double) { shown.push_back(n); }, &t, &err));
-    EXPECT_EQ(shown.back(), 3);
-    EXPECT_LE(shown.size(), 3u);
+    EXPECT_EQ(shown, (std::vector<long long>{1, 2, 3}));
+    // Counts of reports whose rounding up would overflow: still one report
+    // per event at most, never a step of 0 (which would report forever).
+    for (long long nimp : {std::numeric_limits<long long>::max(), 1LL << 62, 5001LL}) {
+        set.events = 5000;
+        set.nimp = nimp;
+        shown.clear();
+        ASSERT_TRUE(run_monte_carlo(one, &S, 1, set, [&](long long n, double) { shown.push_back(n); }, &t, &err));
+        ASSERT_EQ(shown.size(), 5000u) << nimp;
+        for (size_t i = 0; i < shown.size(); ++i)
+            ASSERT_EQ(shown[i], static_cast<long long>(i) + 1) << nimp;
+    }
+    // Ten events in three reports: every ceil(10/3) = 4 events, then the end.
+    set.events = 10;
+    set.nimp = 3;
+    shown.clear();
+    ASSERT_TRUE(run_monte_carlo(one, &S, 1, set, [&](long long n, double) { shown.push_back(n); }, &t, &err));
+    EXPECT_EQ(shown, (std::vector<long long>{4, 8, 10}));
+}
+
+TEST(MonteCarlo, ZonesNotDeeperThanOneBeforeAreEmpty)
+{
+    // Zones go from the surface inwards: a zone whose size does not pass the
+    // deepest zone before it covers no depth. (Each zone has a ratio of its
+    // own, none of them 1, the ratio below the zones.)
+    struct Case {
+        std::vector<Zone> zones;
+        std::vector<size_t> empty;
+    } cases[] = {
+        {{}, {}},
+        {{{10, 0.5}, {20, 0.7}, {30, 2}}, {}},
+        {{{10, 0.5}, {5, 2}}, {1}},
+        {{{10, 0.5}, {5, 2}, {8, 1.5}, {12, 0.9}}, {1, 2}},     // 8 is deeper than 5, not than 10
+        {{{10, 0.5}, {10, 2}}, {1}},
+    };
+    for (const Case &c : cases) {
+        const Zonation z(c.zones);
+        EXPECT_EQ(z.empty_zones(), c.empty) << c.zones.size() << " zones";
+        // An empty zone's ratio is met at no depth.
+        for (size_t i : z.empty_zones())
+            for (double d = 0; d < 40; d += 0.25)
+                EXPECT_NE(z.ratio(d), c.zones[i].ratio) << "zone " << i + 1 << " at depth " << d;
+    }
 }
 
 TEST(MonteCarlo, GrainWithoutParentsIsAnError)

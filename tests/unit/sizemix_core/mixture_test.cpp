@@ -166,6 +166,28 @@ TEST(SizemixDomains, ReadingAndNormalising)
             EXPECT_NEAR(sum, 1, 1e-6);
         }
     }
+    // A value that is no finite real in a row: refused, named with its line.
+    for (const char *v : {"nan", "inf", "1e39"}) {
+        ScratchFile file(std::string("2 1\n4 ") + v + "\n6 1\n");
+        Mixture m;
+        std::string msg;
+        EXPECT_EQ(mix_read_domains(m, file.path(), msg), 1) << v;
+        EXPECT_EQ(msg, std::string("Domain list file ") + file.path() + ", line 2: invalid value " + v
+                           + " (NaN, infinite or beyond the float range)\n");
+    }
+    // Domains after a word are not read, and the warning says so: the same
+    // mixture as the first two domains alone.
+    {
+        ScratchFile file("2 1\n4 3\nextra domains:\n6 1\n8 1\n");
+        Mixture m;
+        std::string msg, warning;
+        ASSERT_EQ(mix_read_domains(m, file.path(), msg, &warning), 0) << msg;
+        EXPECT_EQ(m.pdom_size.size(), 2u);
+        EXPECT_NEAR(m.amean, 3.2, 1e-5);
+        EXPECT_EQ(warning, std::string("Warning: Domain list file ") + file.path()
+                               + ", line 3: the data end at \"extra\", which is not a number; "
+                                 "2 lines of numbers after it are ignored\n");
+    }
     // Two columns: weights 1 and 3 on sizes 2 and 4: amean = 1/(0.25/2 + 0.75/4) = 3.2.
     // One column: weights 8 and 64 (a^3): amean = 1/((8/72)/2 + (64/72)/4) = 72/20 = 3.6.
     for (auto [text, amean] : {std::pair{"2 1\n4 3\n", 3.2}, std::pair{"2\n4\n", 3.6}}) {

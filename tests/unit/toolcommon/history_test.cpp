@@ -77,6 +77,56 @@ TEST_F(HistoryFile, DataEndsAtTheFirstTokenThatIsNotANumber)
     EXPECT_EQ(hist_count(), 2);
 }
 
+TEST_F(HistoryFile, RowsLeftAfterTheEndOfTheDataAreAnnounced)
+{
+    // Notes after the data: nothing of the history is lost, nothing is said.
+    HistStatus st = load("-100 120\n0 20\nreleve du 12 mai 2023\ncarotte K-12, 3 grains\n");
+    ASSERT_EQ(st.status, 0);
+    EXPECT_EQ(st.warning, "");
+    // A word in the middle: the two lines of numbers after it are ignored,
+    // and the warning names the file, the line of the word and the count.
+    const std::string path = write("w.hst", "-100 120\n-50 70\nxx\n-20 40\n0 20\n");
+    st = hist_load(path.c_str());
+    ASSERT_EQ(st.status, 0) << st.message;
+    EXPECT_EQ(hist_count(), 2);
+    EXPECT_EQ(st.warning, "Attention : fichier d'historique " + path
+                              + ", ligne 3 : les donnees s'arretent a \"xx\", qui n'est pas un nombre ; "
+                                "2 lignes de nombres qui suivent sont ignorees");
+    // The history is then too short to be one: the refusal keeps the warning
+    // that explains it.
+    const std::string head = write("head.hst", "temps temperature\n-100 120\n0 20\n");
+    st = hist_load(head.c_str());
+    EXPECT_EQ(st.status, 7);
+    EXPECT_EQ(st.warning, "Attention : fichier d'historique " + head
+                              + ", ligne 1 : les donnees s'arretent a \"temps\", qui n'est pas un nombre ; "
+                                "2 lignes de nombres qui suivent sont ignorees");
+}
+
+TEST_F(HistoryFile, ValueThatIsNoRealIsNamedWithItsLine)
+{
+    struct Case {
+        const char *content;
+        int line;
+        const char *value;
+    } cases[] = {
+        {"-100 nan\n0 20\n", 1, "nan"},
+        {"-inf 120\n0 20\n", 1, "-inf"},
+        {"-100 120\n-50 1e39\n0 20\n", 2, "1e39"},
+        {"-100 120\n-50 -1e39\n0 20\n", 2, "-1e39"},
+        // Pairs spread over lines: the line of the value itself.
+        {"-100\n120\n-50\n\nINF\n0 20\n", 5, "INF"},
+    };
+    for (const Case &c : cases) {
+        const std::string path = write("bad.hst", c.content);
+        HistStatus st = hist_load(path.c_str());
+        EXPECT_EQ(st.status, 1) << c.content;
+        EXPECT_EQ(st.message, "Valeur invalide (nan, inf ou hors des reels simple precision) dans le "
+                              "fichier d'historique " + path + ", ligne " + std::to_string(c.line) + " : "
+                              + c.value) << c.content;
+        EXPECT_EQ(hist_count(), 0);
+    }
+}
+
 TEST_F(HistoryFile, RefusedFilesGiveTheirStatusAndMessage)
 {
     struct Case {
@@ -88,9 +138,6 @@ TEST_F(HistoryFile, RefusedFilesGiveTheirStatusAndMessage)
         {"empty file", "", 7, "Nombre de points d'historique trop petit"},
         {"a pair and a half", "-100 120 0", 7, "Nombre de points d'historique trop petit"},
         {"binary", "\x7f" "ELF\x01\x02\x00\x00\xff\xfe", 7, "Nombre de points d'historique trop petit"},
-        {"NaN temperature", "-100 nan\n0 20\n", 1, "Valeur non finie"},
-        {"infinite time", "-inf 120\n0 20\n", 1, "Valeur non finie"},
-        {"overflowing float", "-100 1e39\n0 20\n", 1, "Valeur non finie"},
         {"repeated time", "-100 120\n-50 70\n-50 60\n0 20\n", 1,
          "Temps de l'historique non strictement croissants (point 3"},
         {"decreasing time", "0 20\n-100 120\n", 1, "Temps de l'historique non strictement croissants"},

@@ -134,6 +134,58 @@ TEST(ReleaseLoad, BlankLinesAndHeadersByReader)
         EXPECT_TRUE(std::isfinite(seta2fc(lines, s))) << s;
 }
 
+TEST(ReleaseLoad, ValueThatIsNoRealIsRefusedByBothReaders)
+{
+    // Row 3 of the table replaced by a row holding the value; the file names
+    // it with its line, whatever the reader.
+    const std::string rows = gauss_table();
+    const std::size_t third = rows.find('\n', rows.find('\n') + 1) + 1;
+    const std::string rest = rows.substr(rows.find('\n', third) + 1);
+    for (const char *v : {"nan", "inf", "-inf", "1e39", "-1e39", "NaN"}) {
+        for (const std::string &row : {std::string("0.5 ") + v, std::string(v) + " 0.2"}) {
+            ScratchFile f(rows.substr(0, third) + row + "\n" + rest);
+            for (RelReader r : {REL_LINES, REL_TOKENS}) {
+                ReleaseTable t;
+                std::string msg, warning = "stale";
+                EXPECT_EQ(release_load(t, f.path(), r, msg, &warning), REL_BAD_VALUE) << row;
+                EXPECT_EQ(msg, std::string("Release file ") + f.path() + ", line 3: invalid value " + v
+                                   + " (NaN, infinite or beyond the float range)\n");
+                EXPECT_EQ(warning, "");
+                EXPECT_EQ(t.nrel, 0);
+            }
+        }
+    }
+    // A title that sscanf would start reading as a number ("Infinite") is a
+    // title for the line reader, skipped like any other.
+    ReleaseTable t;
+    std::string msg;
+    ASSERT_EQ(load(t, "Infinite sheet\n" + rows, REL_LINES, msg), REL_OK) << msg;
+    EXPECT_EQ(t.nrel, 10);
+}
+
+TEST(ReleaseLoad, TokenReaderAnnouncesRowsAfterItsData)
+{
+    // The token reader ends at a word: notes after the rows are silent, rows
+    // of numbers after it are announced. The line reader repeats the row
+    // above a line of text, as for a blank line, and ignores nothing.
+    const std::string rows = gauss_table();
+    const std::size_t cut = rows.find("1.000000");
+    const std::string head = rows.substr(0, cut), tail = rows.substr(cut);
+    ScratchFile notes(rows + "fraccurve -t sph, 10 rows\n");
+    ScratchFile split(head + "second part:\n" + tail);
+    ReleaseTable t;
+    std::string msg, warning;
+    ASSERT_EQ(release_load(t, notes.path(), REL_TOKENS, msg, &warning), REL_OK) << msg;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(release_load(t, split.path(), REL_TOKENS, msg, &warning), REL_NO_TAIL);
+    EXPECT_EQ(warning, std::string("Warning: Release file ") + split.path()
+                           + ", line 5: the data end at \"second\", which is not a number; "
+                             "6 lines of numbers after it are ignored\n");
+    ASSERT_EQ(release_load(t, split.path(), REL_LINES, msg, &warning), REL_OK) << msg;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(t.nrel, 11);
+}
+
 TEST(ReleaseTail, FitRecoversAnExactLaw)
 {
     ReleaseTable t;
