@@ -1,49 +1,22 @@
-// Random numbers of the sampler: xoshiro256** (Blackman and Vigna), seeded
-// through SplitMix64, with uniform and normal variates written out here so
-// that the same seed gives the same numbers with any compiler or library.
+// Random numbers of the sampler: the toolkit's xoshiro256** streams, with
+// normal and integer variates written out here so that the same seed gives
+// the same numbers with any compiler or library.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
-namespace inversion {
+#include "numeric/random.h"
 
-inline std::uint64_t splitmix64(std::uint64_t *state)
-{
-    std::uint64_t z = (*state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
+namespace inversion {
 
 class Rng {
 public:
-    // The stream of chain `chain` of a run seeded with `seed`: it depends on
-    // these two numbers alone, not on which thread or process runs it.
-    Rng(std::uint64_t seed, std::uint64_t chain)
-    {
-        std::uint64_t mix = seed;
-        const std::uint64_t a = splitmix64(&mix);
-        std::uint64_t state = a ^ (0xd1342543de82ef95ULL * (chain + 1));
-        for (std::uint64_t &word : s_)
-            word = splitmix64(&state);
-    }
-
-    std::uint64_t next()
-    {
-        const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
-        const std::uint64_t t = s_[1] << 17;
-        s_[2] ^= s_[0];
-        s_[3] ^= s_[1];
-        s_[1] ^= s_[2];
-        s_[0] ^= s_[3];
-        s_[2] ^= t;
-        s_[3] = rotl(s_[3], 45);
-        return result;
-    }
+    // The stream of chain `chain` of a run seeded with `seed`.
+    Rng(std::uint64_t seed, std::uint64_t chain) : g_(seed, chain) {}
 
     // Uniform on [0, 1), 53 random bits.
-    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    double uniform() { return g_.uniform(); }
     // Uniform on [a, b).
     double uniform(double a, double b) { return a + (b - a) * uniform(); }
     // Uniform integer on [0, n).
@@ -68,8 +41,7 @@ public:
     }
 
 private:
-    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    std::uint64_t s_[4];
+    Xoshiro256 g_;
     bool has_spare_ = false;
     double spare_ = 0;
 };
