@@ -144,8 +144,12 @@ std::string diagnostics_text(const Report &r)
     line("  %-24s %8s %10s\n", "quantity", "split-R", "ESS");
     auto report = [&](const std::string &name, const std::vector<std::vector<double>> &v) {
         const double rhat = split_rhat(v), ess = effective_sample_size(v);
-        line("  %-24s %8s %10s\n", name.c_str(), std::isnan(rhat) ? "-" : number(std::round(rhat * 1000) / 1000).c_str(),
-             std::isnan(ess) ? "-" : number(std::round(ess)).c_str());
+        char r[32] = "-", e[32] = "-";
+        if (!std::isnan(rhat))
+            std::snprintf(r, sizeof r, "%.3f", rhat);
+        if (!std::isnan(ess))
+            std::snprintf(e, sizeof e, "%.0f", ess);
+        line("  %-24s %8s %10s\n", name.c_str(), r, e);
     };
     std::vector<std::vector<double>> ll, k;
     for (const ChainResult &c : r.chains) {
