@@ -17,7 +17,8 @@ public:
     void values(const std::vector<T> &v)
     {
         value(static_cast<std::uint64_t>(v.size()));
-        out.append(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(T));
+        if (!v.empty())
+            out.append(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(T));
     }
     void state(const PathState &s)
     {
@@ -47,7 +48,8 @@ public:
         if (!value(&n) || n > (in_.size() - at_) / sizeof(T))
             return false;
         v->resize(n);
-        std::memcpy(v->data(), in_.data() + at_, n * sizeof(T));
+        if (n > 0)
+            std::memcpy(v->data(), in_.data() + at_, n * sizeof(T));
         at_ += n * sizeof(T);
         return true;
     }

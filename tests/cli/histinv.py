@@ -1,10 +1,9 @@
 """histinv: help, every refusal of its inputs (a message, status 1, no output
 folder), and the same files for the same seed whatever the number of threads
-or MPI processes."""
+(histinv_mpi.py: of MPI processes)."""
 
 import filecmp
 import os
-import shutil
 import subprocess
 
 TOOL = "histinv"
@@ -50,23 +49,10 @@ def threads_agree(r):
                            shallow=False)
 
 
-def processes_agree(r):
-    """histinv-mpi under mpirun -np 2: the same bytes as histinv."""
-    mpirun = shutil.which("mpirun")
-    assert mpirun, "mpirun is not installed"
-    mpi = os.path.join(os.path.dirname(r.exe), "histinv-mpi")
-    subprocess.run([mpirun, "--allow-run-as-root", "--oversubscribe", "-np", "2", mpi] + RUN + ["-o", "mpi"],
-                   cwd=r.dir, check=True, capture_output=True, timeout=300)
-    same_files(os.path.join(r.dir, "out1"), os.path.join(r.dir, "mpi"), REPRODUCED)
-    assert "in 2 processes" in open(os.path.join(r.dir, "mpi", "diagnostics.txt")).read()
-
-
 CASES = [
     case("help", ["-h"], stdout_re=r"histinv: thermal histories.*Usage: histinv -s SAMPLE.csv -c CONSTRAINTS -o OUTDIR.*"),
     case("the same seed gives the same files for any number of threads", RUN + ["-o", "out1", "-j", "1"],
          check=threads_agree, timeout=300),
-    case("and for any number of MPI processes", RUN + ["-o", "out1", "-j", "1"], check=processes_agree,
-         timeout=600),
     refused("unknown keyword", ["-s", "s.csv", "-c", "bad.con", "-o", "out"],
             'bad.con:5: unknown keyword "boxes" (start, present, box, nodes, trange, model_error)',
             {"bad.con": CONSTRAINTS + "boxes -50 -40 60 80\n"}),
