@@ -47,7 +47,6 @@ public:
 
     double operator()(double s) const;
     double exact(double s) const;
-    const DamageConversion &conversion() const { return conversion_; }
     // The state beyond which the density is 0.
     double last_state() const { return pieces_.back().end; }
 

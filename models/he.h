@@ -49,10 +49,6 @@ public:
 
     // Adds a grain; returns its index.
     int add_grain(Geometry geometry, double radius_um);
-    int grains() const { return G_; }
-    int cells() const { return n_; }
-    // Inner face of cell j of a grain (um); face(g, cells()) is the radius.
-    double face(int g, int j) const { return grain_[g].face[j]; }
 
     // The production of He by each isotope in a grain: a_i N_i times the
     // mean fraction of the chain's alphas retained in each cell.
@@ -66,9 +62,8 @@ public:
     // One grain: one step with the He produced in each cell given (atoms/g).
     void step(double D, double dt, const std::vector<double> &produced);
 
-    // Volume-mean He of grain g (atoms/g), and of its cell j.
+    // Volume-mean He of grain g (atoms/g).
     double bulk(int g = 0) const;
-    double concentration(int j, int g = 0) const { return C_[j * stride_ + g]; }
 
 private:
     struct Grain {

@@ -11,18 +11,6 @@
 
 namespace models {
 
-double Path::at(double t) const
-{
-    if (t <= t_.front())
-        return T_.front();
-    if (t >= t_.back())
-        return T_.back();
-    const std::size_t i = static_cast<std::size_t>(
-        std::upper_bound(t_.begin(), t_.end(), t) - t_.begin());
-    const double f = (t - t_[i - 1]) / (t_[i] - t_[i - 1]);
-    return T_[i - 1] + f * (T_[i] - T_[i - 1]);
-}
-
 namespace {
 
 // Every rule but the one on the last time, with the index of the first

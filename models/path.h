@@ -37,8 +37,6 @@ public:
     std::size_t size() const { return t_.size(); }
     // Duration from the first point to the present, Myr.
     double duration() const { return t_.empty() ? 0 : -t_.front(); }
-    // Temperature at time t (Ma, within the path), degrees C.
-    double at(double t) const;
 
 private:
     friend PathFault make_path(std::vector<double> t, std::vector<double> T, Path *out,

@@ -85,7 +85,6 @@ public:
 
     std::size_t size() const { return kinds_.size(); }
     System system(std::size_t datum) const { return kinds_[datum]; }
-    const ModelSettings &settings() const { return settings_; }
 
     // Predicts every datum along path, in the order of the sample.
     void predict(const Path &path, std::vector<Prediction> *out);

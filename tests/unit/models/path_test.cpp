@@ -34,7 +34,6 @@ TEST(Path, ChecksItsPoints)
         if (c.fault == PathFault::None) {
             EXPECT_EQ(p.size(), 2u);
             EXPECT_EQ(p.duration(), 10);
-            EXPECT_DOUBLE_EQ(p.at(-5), 30);
         } else {
             EXPECT_EQ(where, c.where) << path_fault_text(c.fault);
             EXPECT_EQ(p.size(), 0u) << "untouched";
