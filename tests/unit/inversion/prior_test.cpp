@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 
+#include "../scratch_file.h"
 #include "inversion/constraints.h"
 #include "inversion/prior.h"
 #include "inversion/summary.h"
@@ -17,13 +16,11 @@ namespace {
 
 bool read(const std::string &text, Constraints *c, std::string *message)
 {
-    const std::string name = testing::TempDir() + "prior_test.con";
-    std::ofstream(name) << text;
-    const bool ok = read_constraints(name, c, message);
-    std::remove(name.c_str());
+    const ScratchFile file(text);
+    const bool ok = read_constraints(file.path(), c, message);
     if (!ok) {
         // The messages name the file as given: keep the part after it.
-        *message = message->substr(name.size());
+        *message = message->substr(std::string(file.path()).size());
     }
     return ok;
 }

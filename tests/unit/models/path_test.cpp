@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 
+#include "../scratch_file.h"
 #include "models/constants.h"
 #include "models/path.h"
 
@@ -44,11 +43,8 @@ TEST(Path, ChecksItsPoints)
 namespace {
 HistoryRead read_text(const std::string &text)
 {
-    const std::string name = testing::TempDir() + "path_test.hst";
-    std::ofstream(name) << text;
-    HistoryRead r = read_history(name);
-    std::remove(name.c_str());
-    return r;
+    const ScratchFile file(text);
+    return read_history(file.path());
 }
 }  // namespace
 
