@@ -98,7 +98,6 @@ std::string predictions_text(const Report &r, models::SampleModel &model)
     std::vector<models::Prediction> best;
     if (const PathState *b = best_of(r); b && predicted)
         model.predict(b->path(), &best);
-    static const char *const systems[] = {"AHe", "ZHe", "AFT"};
     for (std::size_t i = 0; i < r.sample->data.size(); ++i) {
         const models::Datum &d = r.sample->data[i];
         const bool ft = d.system == models::System::AFT;
@@ -106,7 +105,7 @@ std::string predictions_text(const Report &r, models::SampleModel &model)
         const Interval mtl = predicted && ft ? interval(r, &ChainResult::mtl, i) : Interval{};
         const double observed_mtl = ft ? mean(model.observed_lengths(i)) : NAN;
         const std::vector<std::string> cells = {
-            models::csv_quote(d.grain), systems[static_cast<int>(d.system)], number(d.age_Ma), number(d.age_sd_Ma),
+            models::csv_quote(d.grain), models::system_name(d.system), number(d.age_Ma), number(d.age_sd_Ma),
             number(age.mean), number(age.lo), number(age.hi), number(best.empty() ? NAN : best[i].age_Ma),
             number(observed_mtl), number(mtl.mean), number(mtl.lo), number(mtl.hi),
             number(best.empty() || !ft ? NAN : best[i].mtl_um)};
@@ -231,11 +230,10 @@ bool write_figures(const std::string &dir, const Report &r, models::SampleModel 
 
     plots::AgeFigure ages;
     ages.title = figure_title(r, "observed and predicted ages");
-    static const char *const systems[] = {"AHe", "ZHe", "AFT"};
     for (std::size_t i = 0; i < r.sample->data.size(); ++i) {
         const models::Datum &d = r.sample->data[i];
         const Interval a = interval(r, &ChainResult::age, i);
-        ages.points.push_back({d.grain, systems[static_cast<int>(d.system)], d.age_Ma, d.age_sd_Ma, a.mean, a.lo, a.hi});
+        ages.points.push_back({d.grain, models::system_name(d.system), d.age_Ma, d.age_sd_Ma, a.mean, a.lo, a.hi});
     }
     if (!plots::write_ages(ages, dir + "/ages", message))
         return false;

@@ -127,6 +127,8 @@ const char *row_kind(System s)
     case System::AHe: return "an AHe row";
     case System::ZHe: return "a ZHe row";
     case System::AFT: return "an AFT row";
+    case System::ZFT: return "a ZFT row";
+    case System::VR: return "a VR row";
     }
     return "";
 }
@@ -399,6 +401,10 @@ bool read_row(const std::string &file, const std::filesystem::path &folder, cons
         ok = row.keyword<FtLaw>(kModel, {{"ketcham2007", FtLaw::Ketcham2007}, {"ketcham1999", FtLaw::Ketcham1999}},
                                 FtLaw::Ketcham2007, kind, &d->ft_law);
         break;
+    case System::ZFT:
+    case System::VR:
+        // Not read yet: the keyword list above does not offer them.
+        break;
     }
     if (!ok)
         return false;
@@ -495,6 +501,18 @@ bool parse_track_lengths(const std::string &path, std::string_view text, TrackLe
 
 }  // namespace
 
+const char *system_name(System system)
+{
+    switch (system) {
+    case System::AHe: return "AHe";
+    case System::ZHe: return "ZHe";
+    case System::AFT: return "AFT";
+    case System::ZFT: return "ZFT";
+    case System::VR: return "VR";
+    }
+    return "";
+}
+
 bool read_sample(const std::string &path, Sample *out, std::string *message)
 {
     const std::string file = csv::shown(path);
@@ -537,6 +555,8 @@ bool read_sample(const std::string &path, Sample *out, std::string *message)
         return fail(message, file + ": no header: the file is empty or holds only comments and blank lines");
     if (sample.data.empty())
         return fail(message, file + ": no data row after the header");
+    // A file without a sample column is one sample, named after the file.
+    sample.sites = {Site{std::filesystem::path(path).stem().string(), 0, 0, sample.data.front().line}};
     *out = std::move(sample);
     return true;
 }

@@ -13,13 +13,24 @@
 
 namespace models {
 
-enum class System { AHe, ZHe, AFT };
+// The kinds of datum: (U-Th-Sm)/He of apatite and zircon, apatite and zircon
+// fission track, and vitrinite reflectance. A 4He/3He step-heating
+// experiment is an AHe row with a steps file.
+enum class System { AHe, ZHe, AFT, ZFT, VR };
+// The name of a system as the sample file writes it ("AHe", ...).
+const char *system_name(System system);
 
 // Diffusion law of a He datum: RDAAM (apatite), ZRDAAM (zircon) or a plain
 // Arrhenius law with the row's own D0 and Ea.
 enum class HeLaw { Rdaam, Zrdaam, Arrhenius };
 // Annealing law of an AFT datum.
 enum class FtLaw { Ketcham2007, Ketcham1999 };
+// Annealing law of a ZFT datum: Guenthner et al. (2013) fanning curvilinear,
+// or Yamada et al. (2007) parallel curvilinear.
+enum class ZftLaw { Guenthner2013, Yamada2007 };
+// Kinetics of vitrinite maturation: Easy%Ro (Sweeney and Burnham 1990) or
+// Basin%Ro (Nielsen et al. 2017).
+enum class VrModel { EasyRo, BasinRo };
 enum class Geometry { Sphere, Slab };
 // Alpha stopping distances: Ketcham et al. (2011) mean distance per isotope,
 // or one distance per alpha of each chain (Farley et al. 1996).
@@ -36,6 +47,52 @@ struct TrackLength {
 struct TrackLengths {
     std::vector<TrackLength> tracks;
     bool has_angles = false;
+};
+
+// Fission-track counts of the grains of an AFT datum, one grain a line of
+// its counts file: external detector (Ns, Ni) or LA-ICP-MS (Ns, the counted
+// area and the U content there).
+struct FtGrainCount {
+    double Ns = 0;             // spontaneous tracks (a whole number)
+    double Ni = 0;             // external detector: induced tracks (a whole number)
+    double area_cm2 = 0;       // LA-ICP-MS: counted area, cm^2
+    double U_ppm = 0;          // LA-ICP-MS: U proxy of the spot (ppm, or the unit zeta carries)
+};
+struct FtCounts {
+    enum class Method { None, ExternalDetector, LaIcpMs };
+    Method method = Method::None;
+    std::vector<FtGrainCount> grains;
+    // Calibration, from the row: zeta (yr cm^2 for the external detector;
+    // for LA-ICP-MS, Myr ppm cm^2 or the unit of the U proxy) and its 1-sigma;
+    // external detector only: the dosimeter's track density (tracks/cm^2)
+    // and its count.
+    double zeta = 0, zeta_sd = 0;
+    double rho_d_cm2 = 0, Nd = 0;
+};
+
+// One step of a 4He/3He step-heating experiment: lab temperature and
+// duration, the 3He and 4He released with their 1-sigma (any one unit per
+// isotope: only ratios count). The fusion step, last, has no temperature.
+struct HeatingStep {
+    bool fusion = false;
+    double T_C = 0, duration_min = 0;
+    double he3 = 0, he3_sd = 0, he4 = 0, he4_sd = 0;
+    int line = 0;              // line in the steps file
+};
+
+// Where a sample of a profile lies: the sample file gives every sample an
+// elevation (metres above sea level) or a depth (metres below the surface,
+// as in a borehole), never both kinds in one file.
+enum class Position { None, Elevation, Depth };
+
+// One sample of the file (a rock): its name and position. Δz, the vertical
+// offset below the reference sample (the highest or the shallowest), is
+// derived from the positions.
+struct Site {
+    std::string name;
+    double position_m = 0;     // elevation or depth as given (0 without positions)
+    double offset_m = 0;       // metres below the reference sample, >= 0
+    int line = 0;              // first row of the sample in the file
 };
 
 // One row of the sample file, checked. Values of columns that do not apply
@@ -64,6 +121,30 @@ struct Datum {
     std::string lengths_file;             // as written in the sample file ("" if none)
     TrackLengths lengths;                 // read from lengths_file (relative to the sample file)
 
+    // ZFT
+    ZftLaw zft_law = ZftLaw::Guenthner2013;
+
+    // AFT grain counts (counts_file; relative to the sample file)
+    std::string counts_file;
+    FtCounts counts;
+
+    // 4He/3He step heating of an AHe grain (steps_file; relative to the sample file)
+    std::string steps_file;
+    std::vector<HeatingStep> steps;
+
+    // Vitrinite reflectance
+    VrModel vr_model = VrModel::EasyRo;
+    bool has_ro = false;
+    double ro_pct = 0, ro_sd_pct = 0;
+
+    // Uncertainty of the grain's own parameters (1 sigma; 0 when the value is
+    // taken as exact): radius, eU (one relative factor on U, Th and Sm), and
+    // the AFT kinetic parameter (Dpar or rmr0).
+    double radius_sd_um = 0, eU_rsd = 0, dpar_sd_um = 0, rmr0_sd = 0;
+
+    // The sample (rock) of the row: an index into Sample::sites.
+    std::size_t site = 0;
+
     // Observation: optional for a forward prediction, required for an inversion.
     bool has_age = false;
     double age_Ma = 0, age_sd_Ma = 0;     // He ages are raw (not corrected for ejection)
@@ -78,6 +159,13 @@ struct Sample {
     std::string path;                     // the sample file as given
     std::vector<std::string> header;      // column names as written in the file
     std::vector<Datum> data;              // in file order
+    // The samples (rocks) of the file, in order of first appearance; one,
+    // named after the file, when it has no sample column.
+    Position position = Position::None;
+    std::vector<Site> sites;
+    // Values that are possible but unusual (a likely unit slip), one line
+    // each naming the file, line, column and value.
+    std::vector<std::string> warnings;
 };
 
 // Reads and checks the sample file at path, and the length file of every AFT
