@@ -36,10 +36,13 @@ enum class Geometry { Sphere, Slab };
 // or one distance per alpha of each chain (Farley et al. 1996).
 enum class Stopping { Ketcham2011, Farley1996 };
 
-// One confined track: its length and, when measured, its angle to the c axis.
+// One confined track: its length and, when measured, its angle to the c axis
+// (0 to 90 degrees: an angle written between 90 and 180, measured from the
+// other end of the axis, is read as its supplement).
 struct TrackLength {
     double length_um = 0;
     double angle_deg = 0;     // meaningful only when the file has angles
+    int line = 0;             // line in the track-length file
 };
 
 // Confined track lengths of an AFT datum. Either every track has an angle
@@ -193,11 +196,38 @@ bool read_sample(const std::string &path, Sample *out, std::string *message);
 
 // Reads and checks a track-length file: one track per line,
 // "length_um[,c_axis_angle_deg]"; lines starting with '#' and blank lines
-// are skipped; an optional first line may name the columns (length_um and
-// c_axis_angle_deg, without case). Either every track has an angle or none
-// has; a file without a track is refused. Messages as for read_sample; *out
-// is untouched on failure.
+// are skipped; an optional first line names the columns (any first line
+// whose first cell is not a number). Either every track has an angle or none
+// has; a file without a track is refused. Lengths lie in (0, 25] um, angles
+// in [0, 180] degrees (those above 90 are read as 180 minus the angle).
+// Messages as for read_sample; *out is untouched on failure.
 bool read_track_lengths(const std::string &path, TrackLengths *out, std::string *message);
+
+// Reads and checks a fission-track counts file: one grain a line, "Ns,Ni"
+// (external detector) or "Ns,area_cm2,U_ppm" (LA-ICP-MS), one layout in the
+// file, an optional first line naming the columns. Counts are whole numbers
+// >= 0, areas in (0, 0.01] cm2, U above 0 ppm. An external-detector grain
+// with Ns = Ni = 0 carries no information: it is left out, with a warning;
+// a file where every grain is so, or whose Ni sum to 0, is refused. Sets the
+// method and the grains (the calibration comes from the sample's row).
+// Warnings (one line each, naming the file, the line and the column) are
+// appended to *warnings. Messages as for read_sample; *out and *warnings are
+// untouched on failure.
+bool read_ft_counts(const std::string &path, FtCounts *out, std::vector<std::string> *warnings,
+                    std::string *message);
+
+// Reads and checks a 4He/3He step-heating file: one lab step a line,
+// "T_C,duration_min,He3,He3_sd,He4,He4_sd", the last line possibly the
+// fusion step (T_C empty, duration optional); an optional first line naming
+// the columns. At least two steps; temperatures above -273.15 C, durations
+// above 0, amounts >= 0 and their 1-sigma above 0, some 3He and some 4He in
+// all. Each line gives the step's own release: a table that looks like
+// running totals (both isotopes never decreasing over three lines or more,
+// the last amount less than the sum of those before it) is refused. A lab
+// temperature not above the step before, and a step longer than a day, are
+// warned about. As read_ft_counts otherwise.
+bool read_heating_steps(const std::string &path, std::vector<HeatingStep> *out, std::vector<std::string> *warnings,
+                        std::string *message);
 
 // The text of a CSV cell as RFC 4180 writes it: quoted (with doubled quotes)
 // when it holds a comma, a quote or a line break, and also when it starts or
