@@ -121,20 +121,13 @@ bool is_ft(const models::Datum &d)
     return d.system == models::System::AFT;
 }
 
-// Why a fission-track datum with measured tracks has no likelihood: the
-// first track where the predicted density is 0.
+// Why a fission-track datum with measured tracks has no likelihood.
 std::string impossible_tracks(const models::SampleModel &model, std::size_t i)
 {
-    const models::LengthDistribution &f = model.lengths(i);
-    const std::vector<double> &lengths = model.observed_lengths(i);
-    if (f.empty())
-        return "this history leaves no track (every one is annealed), yet " + std::to_string(lengths.size()) +
-               " were measured";
-    for (std::size_t k = 0; k < lengths.size(); ++k)
-        if (!(f.density(lengths[k]) > 0))
-            return "track " + std::to_string(k + 1) + " (" + number(lengths[k]) + " um" +
-                   (model.projected_lengths(i) ? " projected" : "") + ") lies where this history leaves no track";
-    return "a measured track is impossible along this history";
+    if (model.lengths(i).empty())
+        return "this history leaves no track (every one is annealed), yet " +
+               std::to_string(model.observed_lengths(i).size()) + " were measured";
+    return "a measured track lies where this history leaves none (its predicted density is 0)";
 }
 
 }  // namespace
