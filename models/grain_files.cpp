@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "csv.h"
-#include "io/numbers.h"
 #include "models/constants.h"
 
 namespace models::grain_files {

@@ -8,6 +8,7 @@
 #include "io/files.h"
 #include "io/numbers.h"
 #include "models/constants.h"
+#include "models/csv.h"
 #include "models/plausibility.h"
 
 namespace models {
@@ -133,13 +134,6 @@ std::string point_message(const std::string &file, int line, std::size_t point, 
     return file + ":" + std::to_string(line) + ": point " + std::to_string(point + 1) + ": " + what;
 }
 
-std::string number_text(double v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
-
 // Temperatures that are possible but unusual for a rock's history, degrees C.
 constexpr double kColdest = -50, kHottest = 500;
 // Kelvin read as degrees C: every point between these, the present included.
@@ -155,15 +149,15 @@ void warn_on_temperatures(const std::string &file, const std::vector<double> &T,
     const bool kelvin = std::all_of(nodes.begin(), nodes.end(), [](double x) { return x >= kKelvinLow && x <= kKelvinHigh; });
     if (kelvin) {
         warnings->push_back(file + ": every temperature lies between 273 and 700 and the present one is " +
-                            number_text(nodes.back()) + ": are the temperatures in kelvin? (they are read as degrees C)");
+                            csv::number_text(nodes.back()) + ": are the temperatures in kelvin? (they are read as degrees C)");
         return;
     }
     for (std::size_t k = 0; k < T.size(); ++k) {
         if (T[k] < kColdest)
-            warnings->push_back(point_message(file, lines[k], k, "the temperature " + number_text(T[k]) +
+            warnings->push_back(point_message(file, lines[k], k, "the temperature " + csv::number_text(T[k]) +
                                                                   " C is colder than any rock at the surface (below -50 C): is the sign right?"));
         else if (T[k] > kHottest)
-            warnings->push_back(point_message(file, lines[k], k, "the temperature " + number_text(T[k]) +
+            warnings->push_back(point_message(file, lines[k], k, "the temperature " + csv::number_text(T[k]) +
                                                                   " C is unusually hot (above 500 C): every system of the models is open far below"));
     }
 }
@@ -227,7 +221,7 @@ HistoryRead read_history(const std::string &file)
         return r;
     }
     if (-t.front() > kEarthAgeMa) {
-        r.message = point_message(file, lines[0], 0, "the history starts at " + number_text(t.front()) +
+        r.message = point_message(file, lines[0], 0, "the history starts at " + csv::number_text(t.front()) +
                                                          " Ma, before the Earth formed (4567 Ma ago): are the times in " +
                                                          likely_time_unit(-t.front()) + "?");
         return r;

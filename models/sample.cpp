@@ -1,8 +1,7 @@
 #include "sample.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>

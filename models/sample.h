@@ -1,11 +1,15 @@
-// The sample file and the track-length file: one reader each.
+// The sample file and the files its rows name (track lengths, fission-track
+// counts, step-heating steps): one reader each.
 //
-// A sample is several data of one rock: (U-Th-Sm)/He ages of apatite (AHe)
-// and zircon (ZHe) grains and apatite fission-track (AFT) data. The sample
-// file is CSV (RFC 4180) with one header row and one row per datum; the
-// track-length file lists one confined track per line. Every value is
-// checked when it is read: a reader either returns a whole, valid sample or
-// a message naming the file, the line and the column of the first fault.
+// A sample file holds the data of one rock, or of several down a profile:
+// (U-Th-Sm)/He ages of apatite (AHe) and zircon (ZHe) grains, apatite (AFT)
+// and zircon (ZFT) fission-track data, vitrinite reflectance (VR). It is CSV
+// (RFC 4180) with one header row and one row per datum; the other files list
+// one track, grain or lab step per line. Every value is checked when it is
+// read: a reader either returns a whole, valid sample or a message naming the
+// file, the line and the column of the first fault. Values no sample can
+// have are refused with their likely cause (an age older than the Earth: in
+// ka?); values that are possible but unusual are read and warned about.
 #pragma once
 
 #include <string>
@@ -101,7 +105,7 @@ struct Site {
 // One row of the sample file, checked. Values of columns that do not apply
 // to the row's system are left at their defaults.
 struct Datum {
-    std::string grain;            // label, unique in the file
+    std::string grain;            // label, unique within its sample
     System system = System::AHe;
     int line = 0;                 // line of the row in the sample file (1-based)
 
@@ -171,9 +175,12 @@ struct Sample {
     std::vector<std::string> warnings;
 };
 
-// Reads and checks the sample file at path, and the length file of every AFT
-// row. True with *out filled; false with *message set to one line (no final
-// newline) that names the file, the line and the column of the first fault:
+// Reads and checks the sample file at path, and the files its rows name.
+// True with *out filled (its sites, and its warnings: one line each, as
+// "<file>:<line>:<column number>: <column name>: <value and likely cause>",
+// the file being the sample file or one a row names); false with *message
+// set to one line (no final newline) that names the file, the line and the
+// column of the first fault:
 //     <file>:<line>:<column number>: <column name>: <what is wrong>
 // for example
 //     rock.csv:4:3: radius_um: the radius must be above 0 um, found "0"
@@ -185,13 +192,20 @@ struct Sample {
 //     <file>:<line>: <column name(s)>: <what>  a column the row needs is
 //         missing from the header, or a rule binds several cells of the row
 //     <file>: <what>                           the file as a whole (missing,
-//         unreadable, above 64 MiB, empty, no data row)
+//         unreadable, above 64 MiB, empty, no data row, several samples
+//         without positions)
 // Values are quoted as written, with control characters escaped. A fault
-// inside a length file names the length file (as the path opened: relative
-// names are taken from the sample file's folder), its line and column; a
-// length file that cannot be read names the sample's row and its
-// lengths_file cell. Length files must be regular files (not a device or a
-// pipe). *out is untouched on failure.
+// inside a file a row names (lengths, counts, steps) names that file (as the
+// path opened: relative names are taken from the sample file's folder), its
+// line and column; such a file that cannot be read names the sample's row and
+// its cell. These files must be regular files (not a device or a pipe). *out
+// is untouched on failure.
+//
+// Samples: a row belongs to the sample its `sample` cell names (the file's
+// stem when the column or the cell is empty); a grain's name is unique within
+// its sample. With several samples, each has an elevation_m or a depth_m
+// (one kind in a file, the same on every row of a sample); Site::offset_m
+// counts down from the highest or the shallowest.
 bool read_sample(const std::string &path, Sample *out, std::string *message);
 
 // Reads and checks a track-length file: one track per line,
