@@ -18,6 +18,10 @@ constexpr double kShortTime = 0.01;
 // Modes whose factor e^(-n^2 pi^2 tau) is below this hold nothing a lab
 // step can measure.
 constexpr double kNegligible = 1e-40;
+// A mode whose k_n dt reaches this within a geological step ends it in the
+// steady state of the step's production, to double precision (e^-42 is
+// 6e-19).
+constexpr double kRelaxed = 42;
 // Products of factors are recomputed directly every this many modes, which
 // bounds their rounding to about 1e-14.
 constexpr int kAnchorEvery = 64;
@@ -234,20 +238,19 @@ SphereProfile project_cells(const std::vector<double> &faces, const std::vector<
     return out;
 }
 
-SphereHeSeries::SphereHeSeries(double radius_um, int modes) : radius_(radius_um)
+SphereHeSeries::SphereHeSeries(double radius_um, int modes) : radius_(radius_um), steady_from_(modes)
 {
     he_.c.assign(modes, 0.0);
     inv_n2_.resize(modes);
     for (int n = 1; n <= modes; ++n)
         inv_n2_[n - 1] = 1.0 / (static_cast<double>(n) * n);
-    produced_.resize(modes);
 }
 
 void SphereHeSeries::set_parents(const Parents &N, Mineral mineral, Stopping stopping)
 {
     const std::size_t modes = he_.c.size();
     for (int i = 0; i < kIsotopes; ++i) {
-        std::vector<double> &p = per_atom_[i];
+        std::vector<double> &p = basis_[i];
         p.assign(modes, 0.0);
         const ChainStops stops = chain_stops(mineral, stopping, static_cast<Isotope>(i));
         for (std::size_t k = 0; k < stops.distance_um.size(); ++k) {
@@ -262,45 +265,74 @@ void SphereHeSeries::set_parents(const Parents &N, Mineral mineral, Stopping sto
 void SphereHeSeries::reset()
 {
     std::fill(he_.c.begin(), he_.c.end(), 0.0);
+    steady_from_ = he_.c.size();
 }
 
 void SphereHeSeries::step(double D_um2_Myr, double dt_Myr, const std::array<double, kIsotopes> &decay)
 {
-    std::fill(produced_.begin(), produced_.end(), 0.0);
-    for (int i = 0; i < kIsotopes; ++i)
-        if (!per_atom_[i].empty() && decay[i] != 0)
-            for (std::size_t n = 0; n < produced_.size(); ++n)
-                produced_[n] += decay[i] * per_atom_[i][n];
-    advance(D_um2_Myr, dt_Myr);
+    advance(D_um2_Myr, dt_Myr, {decay[0], decay[1], decay[2], decay[3], 0});
 }
 
 void SphereHeSeries::step(double D_um2_Myr, double dt_Myr, const SphereProfile &produced)
 {
-    for (std::size_t n = 0; n < produced_.size(); ++n)
-        produced_[n] = (n < produced.c.size() ? produced.c[n] : 0.0)
-                       + produced.rim * 2 * mode_content(static_cast<int>(n) + 1);
-    advance(D_um2_Myr, dt_Myr);
+    // The modes still held as the steady state of an earlier given
+    // production are written out before it is replaced.
+    if (steady_weight_[kIsotopes] != 0)
+        profile();
+    std::vector<double> &p = basis_[kIsotopes];
+    p.resize(he_.c.size());
+    for (std::size_t n = 0; n < p.size(); ++n)
+        p[n] = (n < produced.c.size() ? produced.c[n] : 0.0) + produced.rim * 2 * mode_content(static_cast<int>(n) + 1);
+    advance(D_um2_Myr, dt_Myr, {0, 0, 0, 0, 1});
 }
 
-void SphereHeSeries::advance(double D_um2_Myr, double dt_Myr)
+const SphereProfile &SphereHeSeries::profile()
+{
+    settle(steady_from_, he_.c.size());
+    steady_from_ = he_.c.size();
+    return he_;
+}
+
+void SphereHeSeries::settle(std::size_t from, std::size_t to)
+{
+    if (from >= to)
+        return;
+    std::fill(he_.c.begin() + from, he_.c.begin() + to, 0.0);
+    for (int j = 0; j < kBases; ++j)
+        if (steady_weight_[j] != 0 && !basis_[j].empty())
+            for (std::size_t n = from; n < to; ++n)
+                he_.c[n] += steady_weight_[j] * basis_[j][n];
+    for (std::size_t n = from; n < to; ++n)
+        he_.c[n] *= inv_n2_[n] / steady_a_;
+}
+
+void SphereHeSeries::advance(double D_um2_Myr, double dt_Myr, const std::array<double, kBases> &weight)
 {
     std::vector<double> &c = he_.c;
     const std::size_t modes = c.size();
-    // x_n = k_n dt = n^2 a; the production adds p_n (1 - e^-x)/x.
+    // x_n = k_n dt = n^2 a; the production adds p_n (1 - e^-x)/x. Modes with
+    // x_n >= kRelaxed end the step in its steady state p_n/x_n.
     const double a = kPi * kPi * D_um2_Myr * dt_Myr / (radius_ * radius_);
-    if (!(a > 0)) {
-        for (std::size_t n = 0; n < modes; ++n)
+    const double busy = a > 0 ? std::ceil(std::sqrt(kRelaxed / a)) : static_cast<double>(modes);
+    const std::size_t active = busy < static_cast<double>(modes) ? static_cast<std::size_t>(busy) : modes;
+    settle(steady_from_, active);
+    produced_.assign(active, 0.0);
+    for (int j = 0; j < kBases; ++j)
+        if (weight[j] != 0 && !basis_[j].empty())
+            for (std::size_t n = 0; n < active; ++n)
+                produced_[n] += weight[j] * basis_[j][n];
+    if (a > 0) {
+        const double inv_a = 1 / a;
+        ModeFactors f(a);
+        for (std::size_t n = 0; n < active; ++n, f.next())
+            c[n] = c[n] * f.E - produced_[n] * f.m * inv_n2_[n] * inv_a;
+    } else {
+        for (std::size_t n = 0; n < active; ++n)
             c[n] += produced_[n];
-        return;
     }
-    const double inv_a = 1 / a;
-    ModeFactors f(a);
-    std::size_t n = 0;
-    for (; n < modes && f.E > 0; ++n, f.next())
-        c[n] = c[n] * f.E - produced_[n] * f.m * inv_n2_[n] * inv_a;
-    // Modes that relax within the step hold their steady state.
-    for (; n < modes; ++n)
-        c[n] = produced_[n] * inv_n2_[n] * inv_a;
+    steady_from_ = active;
+    steady_weight_ = weight;
+    steady_a_ = a;
 }
 
 std::vector<double> lab_tau(const std::vector<HeatingStep> &steps, double radius_um,

@@ -108,18 +108,31 @@ public:
     // mode beyond the last).
     void step(double D_um2_Myr, double dt_Myr, const SphereProfile &produced);
 
-    const SphereProfile &profile() const { return he_; }
+    // The He profile (the modes that relaxed in the last step written out).
+    const SphereProfile &profile();
     // Volume-mean He (atoms/g with parents in atoms/g).
-    double bulk() const { return 3 * he_.content(); }
+    double bulk() { return 3 * profile().content(); }
 
 private:
-    void advance(double D_um2_Myr, double dt_Myr);
+    // A step's production is the sum of weight[j] basis[j][n]: bases 0-3
+    // per decay of each parent, 4 a production given as a profile.
+    static constexpr int kBases = kIsotopes + 1;
+    void advance(double D_um2_Myr, double dt_Myr, const std::array<double, kBases> &weight);
+    // Writes out the steady modes in [from, to).
+    void settle(std::size_t from, std::size_t to);
 
     double radius_;
     SphereProfile he_;
     std::vector<double> inv_n2_;        // 1/n^2
-    std::vector<double> produced_;      // p_n of the current step
-    std::array<std::vector<double>, kIsotopes> per_atom_;   // p_n per decay of one parent atom
+    std::array<std::vector<double>, kBases> basis_;
+    std::vector<double> produced_;      // p_n of the step, for the modes it works on
+    // Every mode from steady_from_ on relaxed within the last step: it holds
+    // that step's steady state, sum of steady_weight_[j] basis_[j][n] /
+    // (n^2 steady_a_), written out only when a later step or a reader needs
+    // it (a cold step keeps a few hundred modes busy, not thousands).
+    std::size_t steady_from_;
+    std::array<double, kBases> steady_weight_{};
+    double steady_a_ = 0;
 };
 
 // Cumulative dimensionless time tau at the end of each lab step but the

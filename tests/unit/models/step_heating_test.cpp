@@ -184,13 +184,33 @@ TEST(StepHeating, ProductionAndDiffusionInTheModes)
     // Exact per mode whatever the step: 100 steps of 0.1 Myr make the same
     // profile as one of 10 Myr.
     SphereHeSeries fine(kRadius);
-    SphereProfile tenth = kUniform;
-    tenth.rim = 0.01;
+    SphereProfile hundredth = kUniform;
+    hundredth.rim = 0.01;
     for (int k = 0; k < 100; ++k)
-        fine.step(arrhenius_D(kLab, K(40)), 0.1, tenth);
+        fine.step(arrhenius_D(kLab, K(40)), 0.1, hundredth);
     EXPECT_NEAR(fine.bulk(), 3 * at40.content(), 1e-13);
     for (int n : {0, 10, 1000, 19999})
         EXPECT_NEAR(fine.profile().c[n], at40.c[n], 1e-13 * std::fabs(at40.c[0])) << n;
+
+    // Two phases of different production at 60 C: 5 Myr of half the
+    // uniform production, then 0.5 Myr of a tenth of the ejection profile.
+    // Mode by mode, c_n = p1 (1 - e^-x1)/x1 e^-x2 + p2 (1 - e^-x2)/x2, also
+    // for modes that relaxed within the first step but not the second.
+    const double D60 = arrhenius_D(kLab, K(60));
+    SphereProfile half = kUniform, tenth = ejection();
+    half.rim = 0.5;
+    tenth.rim /= 10;
+    for (double &c : tenth.c)
+        c /= 10;
+    SphereHeSeries two(kRadius);
+    two.step(D60, 5, half);
+    two.step(D60, 0.5, tenth);
+    for (int n : {1, 5, 12, 20, 28, 40, 500}) {
+        const double uniform = 2 * (n % 2 ? 1 : -1) / (n * kPi), k = n * n * kPi * kPi * D60 / (kRadius * kRadius);
+        const double p1 = 0.5 * uniform, p2 = tenth.c[n - 1] + tenth.rim * uniform;
+        const double c = p1 * -std::expm1(-k * 5) / (k * 5) * std::exp(-k * 0.5) + p2 * -std::expm1(-k * 0.5) / (k * 0.5);
+        EXPECT_NEAR(two.profile().c[n - 1], c, 1e-15 * std::fabs(uniform)) << n;
+    }
 }
 
 TEST(StepHeating, ParentsColdLimitAndTheFiniteVolumeSolver)
