@@ -1,8 +1,6 @@
 #include "ft_counts.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <limits>
 
 #include "models/constants.h"
@@ -26,16 +24,6 @@ bool detector(const FtCounts &c)
 bool whole(double n)
 {
     return std::isfinite(n) && n >= 0 && n == std::floor(n);
-}
-
-__attribute__((format(printf, 1, 2))) std::string text(const char *format, ...)
-{
-    char buf[200];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    return buf;
 }
 
 // lambda g zeta (rho_d), per Myr: t = ln(1 + scale R)/lambda with R = Ns/Ni
@@ -73,31 +61,25 @@ CountAge age_with_error(const FtCounts &c, double Ns, double Ni_or_exposure)
 
 }  // namespace
 
-CountsCheck check_counts(const FtCounts &counts, FtCounts *usable)
+DataCheck check_counts(const FtCounts &counts, FtCounts *usable)
 {
-    CountsCheck out;
-    auto refuse = [&](std::string why) {
-        out.ok = false;
-        out.error = std::move(why);
-        out.warnings.clear();
-        return out;
-    };
+    DataCheck out;
     const bool edm = detector(counts);
     if (counts.method == FtCounts::Method::None)
-        return refuse("no track counts");
+        return out.refuse("no track counts");
     if (!(counts.zeta > 0) || !std::isfinite(counts.zeta))
-        return refuse(text("zeta must be above 0, found %g", counts.zeta));
+        return out.refuse("zeta must be above 0, found %g", counts.zeta);
     if (!(counts.zeta_sd >= 0) || !std::isfinite(counts.zeta_sd))
-        return refuse(text("the sd of zeta must be 0 or more, found %g", counts.zeta_sd));
+        return out.refuse("the sd of zeta must be 0 or more, found %g", counts.zeta_sd);
     if (edm) {
         if (!(counts.rho_d_cm2 > 0) || !std::isfinite(counts.rho_d_cm2))
-            return refuse(text("rho_d must be above 0 tracks/cm2, found %g", counts.rho_d_cm2));
+            return out.refuse("rho_d must be above 0 tracks/cm2, found %g", counts.rho_d_cm2);
         if (!whole(counts.Nd))
-            return refuse(text("Nd must be a whole number of tracks, 0 or more, found %g", counts.Nd));
+            return out.refuse("Nd must be a whole number of tracks, 0 or more, found %g", counts.Nd);
         if (counts.Nd == 0)
-            out.warnings.push_back("Nd is 0: the dosimeter's counting error is left out of the ages' errors");
+            out.warn("Nd is 0: the dosimeter's counting error is left out of the ages' errors");
         if (counts.zeta < 200 || counts.zeta > 500)
-            out.warnings.push_back(text("zeta %g yr cm2 is outside 200-500, usual for apatite", counts.zeta));
+            out.warn("zeta %g yr cm2 is outside 200-500, usual for apatite", counts.zeta);
     }
     FtCounts kept = counts;
     kept.grains.clear();
@@ -106,25 +88,23 @@ CountsCheck check_counts(const FtCounts &counts, FtCounts *usable)
         const FtGrainCount &g = counts.grains[j];
         const std::size_t name = j + 1;
         if (!whole(g.Ns))
-            return refuse(text("grain %zu: Ns must be a whole number of tracks, 0 or more, found %g", name, g.Ns));
+            return out.refuse("grain %zu: Ns must be a whole number of tracks, 0 or more, found %g", name, g.Ns);
         if (edm) {
             if (!whole(g.Ni))
-                return refuse(
-                    text("grain %zu: Ni must be a whole number of tracks, 0 or more, found %g", name, g.Ni));
+                return out.refuse("grain %zu: Ni must be a whole number of tracks, 0 or more, found %g", name, g.Ni);
             if (g.Ns + g.Ni == 0) {
-                out.warnings.push_back(text("grain %zu: no track (Ns + Ni = 0) says nothing of the age: left out", name));
+                out.warn("grain %zu: no track (Ns + Ni = 0) says nothing of the age: left out", name);
                 continue;
             }
         } else {
             if (!(g.area_cm2 > 0) || !std::isfinite(g.area_cm2))
-                return refuse(text("grain %zu: the counted area must be above 0 cm2, found %g", name, g.area_cm2));
+                return out.refuse("grain %zu: the counted area must be above 0 cm2, found %g", name, g.area_cm2);
             if (!(g.U_ppm >= 0) || !std::isfinite(g.U_ppm))
-                return refuse(text("grain %zu: U must be 0 or more, found %g", name, g.U_ppm));
+                return out.refuse("grain %zu: U must be 0 or more, found %g", name, g.U_ppm);
             if (g.U_ppm == 0) {
                 if (g.Ns > 0)
-                    return refuse(text("grain %zu: %g spontaneous tracks but no U", name, g.Ns));
-                out.warnings.push_back(
-                    text("grain %zu: no track and no U says nothing of the age: left out", name));
+                    return out.refuse("grain %zu: %g spontaneous tracks but no U", name, g.Ns);
+                out.warn("grain %zu: no track and no U says nothing of the age: left out", name);
                 continue;
             }
         }
@@ -133,11 +113,11 @@ CountsCheck check_counts(const FtCounts &counts, FtCounts *usable)
         kept.grains.push_back(g);
     }
     if (kept.grains.empty())
-        return refuse("no grain with tracks");
+        return out.refuse("no grain with tracks");
     if (edm && sum_Ni == 0)
-        return refuse("no induced track in any grain: the age is unbounded");
+        return out.refuse("no induced track in any grain: the age is unbounded");
     if (sum_Ns == 0)
-        out.warnings.push_back("no spontaneous track in any grain: the pooled age is 0 and there is no central age");
+        out.warn("no spontaneous track in any grain: the pooled age is 0 and there is no central age");
     *usable = std::move(kept);
     return out;
 }

@@ -25,21 +25,15 @@
 // standard's density reduction).
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "models/data_check.h"
 #include "models/sample.h"
 
 namespace models {
 
-// Whether a set of counts can be used, and what was done to make it usable.
-struct CountsCheck {
-    bool ok = true;
-    std::string error;                   // why not, when !ok
-    std::vector<std::string> warnings;   // usable, with these remarks
-};
-
-// Checks counts and copies into *usable (when ok) the grains that carry
+// Whether a set of counts can be used: copies into *usable (when ok) the
+// grains that carry
 // information. Refused: no method, zeta <= 0, a negative zeta sd, for the
 // external detector rho_d <= 0 or Nd negative or not whole, a count negative
 // or not whole (or not a number), an LA-ICP-MS grain of area <= 0 or
@@ -50,7 +44,7 @@ struct CountsCheck {
 // central age), Nd = 0 (the dosimeter's error is left out), an external
 // detector zeta outside 200-500 yr cm^2 (typical of apatite). Grains are
 // named by their order in the counts ("grain 3"), from 1.
-CountsCheck check_counts(const FtCounts &counts, FtCounts *usable);
+DataCheck check_counts(const FtCounts &counts, FtCounts *usable);
 
 // An age from counts with its 1 sigma (Ma). A grain without spontaneous
 // tracks has age 0 and, instead of a sigma (infinite), the 95 % upper limit

@@ -26,11 +26,11 @@
 
 #include <array>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "models/alpha.h"
 #include "models/constants.h"
+#include "models/data_check.h"
 #include "models/sample.h"
 
 namespace models {
@@ -174,11 +174,6 @@ double ratio_loglik(const RatioEvolution &predicted, const ObservedRatios &obser
 // lab temperatures that do not increase; a step without 3He (no ratio:
 // left out of the fit); a step with less than 1e-4 of the 3He (its ratio is
 // noisy and weighs by its counting error); a ratio with no error.
-struct StepsCheck {
-    bool ok = true;
-    std::string error;
-    std::vector<std::string> warnings;
-};
-StepsCheck check_heating_steps(const std::vector<HeatingStep> &steps);
+DataCheck check_heating_steps(const std::vector<HeatingStep> &steps);
 
 }  // namespace models

@@ -19,9 +19,9 @@
 // an isothermal segment is k dt exactly.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "models/data_check.h"
 #include "models/path.h"
 #include "models/sample.h"
 
@@ -98,10 +98,6 @@ std::vector<double> vitrinite_ro_history(const VitriniteKinetics &kinetics, cons
 // Whether an observed %Ro can be compared with the model: refused when not
 // above 0 (or not a number), usable with a warning outside the model's
 // floor and ceiling, where no history fits it.
-struct RoCheck {
-    bool ok = true;
-    std::string message;      // the refusal or the warning ("" when neither)
-};
-RoCheck check_observed_ro(const VitriniteKinetics &kinetics, double ro_pct);
+DataCheck check_observed_ro(const VitriniteKinetics &kinetics, double ro_pct);
 
 }  // namespace models

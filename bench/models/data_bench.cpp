@@ -84,8 +84,9 @@ void EasyRoOverSteps(benchmark::State &state)
     state.counters["steps"] = static_cast<double>(steps().size());
 }
 
-// One evaluation of the count likelihood (20 grains) at a model age.
-void CountLikelihoodEvaluation(benchmark::State &state)
+// External-detector counts of 20 grains, Ns of grain j given by Ns(j).
+template <class F>
+FtCounts twenty_grains(F Ns)
 {
     FtCounts c;
     c.method = FtCounts::Method::ExternalDetector;
@@ -93,8 +94,14 @@ void CountLikelihoodEvaluation(benchmark::State &state)
     c.rho_d_cm2 = 1.3e6;
     c.Nd = 4000;
     for (int j = 0; j < 20; ++j)
-        c.grains.push_back({30.0 + j, 40.0 + 2 * j, 0, 0});
-    const CountLikelihood lnL(c);
+        c.grains.push_back({Ns(j), 40.0 + 2 * j, 0, 0});
+    return c;
+}
+
+// One evaluation of the count likelihood at a model age.
+void CountLikelihoodEvaluation(benchmark::State &state)
+{
+    const CountLikelihood lnL(twenty_grains([](int j) { return 30.0 + j; }));
     double t = 100;
     for (auto _ : state) {
         benchmark::DoNotOptimize(lnL(t));
@@ -102,17 +109,11 @@ void CountLikelihoodEvaluation(benchmark::State &state)
     }
 }
 
-// The observed statistics of 20 grains, once per sample: pooled and
-// central ages, chi-square.
+// The observed statistics, once per sample: pooled and central ages (an
+// overdispersed set, iterated to 1e-12), chi-square.
 void CountStatistics(benchmark::State &state)
 {
-    FtCounts c;
-    c.method = FtCounts::Method::ExternalDetector;
-    c.zeta = 350;
-    c.rho_d_cm2 = 1.3e6;
-    c.Nd = 4000;
-    for (int j = 0; j < 20; ++j)
-        c.grains.push_back({30.0 + 3 * (j % 7), 40.0 + 2 * j, 0, 0});
+    const FtCounts c = twenty_grains([](int j) { return 30.0 + 3 * (j % 7); });
     for (auto _ : state) {
         benchmark::DoNotOptimize(pooled_age(c));
         benchmark::DoNotOptimize(central_age(c));

@@ -257,7 +257,7 @@ TEST(FtCounts, ChecksRefuseDropAndWarn)
     };
     for (const Case &c : table) {
         FtCounts usable;
-        const CountsCheck check = check_counts(c.counts, &usable);
+        const DataCheck check = check_counts(c.counts, &usable);
         EXPECT_EQ(check.ok, c.ok) << c.what;
         std::string all = check.error;
         for (const std::string &w : check.warnings)

@@ -179,7 +179,8 @@ TEST(StepHeating, ProductionAndDiffusionInTheModes)
     expect_ratios(at60, {0.01272484477, 0.1091752599, 0.4211777083, 1.050546596, 1.457106664, 1.45760482}, "60 C");
     const SphereProfile both = held(40, ejection(), &retained);
     EXPECT_NEAR(retained, 0.6986273814, digits10(0.6986273814));
-    expect_ratios(both, {0.02554606761, 0.201780389, 0.6029287273, 1.095207661, 1.285346748, 1.285540641}, "ejection and 40 C");
+    expect_ratios(both, {0.02554606761, 0.201780389, 0.6029287273, 1.095207661, 1.285346748, 1.285540641},
+                  "ejection and 40 C");
 
     // Exact per mode whatever the step: 100 steps of 0.1 Myr make the same
     // profile as one of 10 Myr.
@@ -206,9 +207,11 @@ TEST(StepHeating, ProductionAndDiffusionInTheModes)
     two.step(D60, 5, half);
     two.step(D60, 0.5, tenth);
     for (int n : {1, 5, 12, 20, 28, 40, 500}) {
-        const double uniform = 2 * (n % 2 ? 1 : -1) / (n * kPi), k = n * n * kPi * kPi * D60 / (kRadius * kRadius);
+        const double uniform = 2 * (n % 2 ? 1 : -1) / (n * kPi);
+        const double k = n * n * kPi * kPi * D60 / (kRadius * kRadius);
         const double p1 = 0.5 * uniform, p2 = tenth.c[n - 1] + tenth.rim * uniform;
-        const double c = p1 * -std::expm1(-k * 5) / (k * 5) * std::exp(-k * 0.5) + p2 * -std::expm1(-k * 0.5) / (k * 0.5);
+        const double c = p1 * -std::expm1(-k * 5) / (k * 5) * std::exp(-k * 0.5)
+                         + p2 * -std::expm1(-k * 0.5) / (k * 0.5);
         EXPECT_NEAR(two.profile().c[n - 1], c, 1e-15 * std::fabs(uniform)) << n;
     }
 }
@@ -322,11 +325,11 @@ TEST(StepHeating, ObservedRatiosAndTheirLikelihood)
     RatioEvolution p;
     p.ratio = {0.3, 1.0, 7.0, 1.25};
     const double s0 = 0.25 * std::hypot(0.1, 0.05), s1 = std::hypot(0.1, 0.05), s3 = 1.25 * std::hypot(0.1, 0.05);
-    const double expected = -0.5 * (std::log(2 * kPi * s0 * s0) + 0.05 * 0.05 / (s0 * s0)) - 0.5 * std::log(2 * kPi * s1 * s1)
-                            - 0.5 * std::log(2 * kPi * s3 * s3);
+    const double expected = -0.5 * (std::log(2 * kPi * s0 * s0) + 0.05 * 0.05 / (s0 * s0))
+                            - 0.5 * std::log(2 * kPi * s1 * s1) - 0.5 * std::log(2 * kPi * s3 * s3);
     EXPECT_NEAR(ratio_loglik(p, o), expected, 1e-12);
 
-    const StepsCheck fine = check_heating_steps(s);
+    const DataCheck fine = check_heating_steps(s);
     EXPECT_TRUE(fine.ok);
     ASSERT_EQ(fine.warnings.size(), 1u);
     EXPECT_NE(fine.warnings[0].find("line 4: no 3He"), std::string::npos);
@@ -368,7 +371,7 @@ TEST(StepHeating, ChecksOfTheSteps)
         {"tiny step", steps([](V &s) { s[0].he3 = 1e-4; }), true, "line 2: 5e-06 of the 3He"},
     };
     for (const Case &c : table) {
-        const StepsCheck check = check_heating_steps(c.s);
+        const DataCheck check = check_heating_steps(c.s);
         EXPECT_EQ(check.ok, c.ok) << c.what;
         std::string all = check.error;
         for (const std::string &w : check.warnings)

@@ -204,9 +204,10 @@ TEST(Vitrinite, ObservedValuesOutsideTheModel)
         {kEasyRo, 5.0, true, true},    {kBasinRo, 5.0, true, false}, {kBasinRo, 0.205, true, true},
     };
     for (const Case &c : table) {
-        const RoCheck check = check_observed_ro(c.kinetics, c.ro);
+        const DataCheck check = check_observed_ro(c.kinetics, c.ro);
         EXPECT_EQ(check.ok, c.ok) << c.ro;
-        EXPECT_EQ(!check.message.empty(), c.warned) << c.ro;
+        EXPECT_EQ(!check.error.empty() || !check.warnings.empty(), c.warned) << c.ro;
     }
-    EXPECT_NE(check_observed_ro(kEasyRo, 5.0).message.find("4.688"), std::string::npos);
+    EXPECT_NE(check_observed_ro(kEasyRo, 5.0).warnings.at(0).find("4.688"), std::string::npos);
+    EXPECT_NE(check_observed_ro(kEasyRo, -0.3).error.find("found -0.3"), std::string::npos);
 }

@@ -63,7 +63,9 @@ TEST(ZirconLaws, ReducedLengthsAndEquivalentTimes)
 {
     struct Case {
         double T_C, g13, y07;
-    } table[] = {{250, 0.7995816609, 0.791185463}, {300, 0.5980310996, 0.5837527861}, {350, 0.3589062104, 0.3154289663}};
+    } table[] = {{250, 0.7995816609, 0.791185463},
+                 {300, 0.5980310996, 0.5837527861},
+                 {350, 0.3589062104, 0.3154289663}};
     for (const Case &c : table) {
         EXPECT_NEAR(kZftGuenthner2013.reduced_length(1, K(c.T_C)), c.g13, 1e-10) << c.T_C;
         EXPECT_NEAR(kZftYamada2007.reduced_length(1, K(c.T_C)), c.y07, 1e-10) << c.T_C;
@@ -129,9 +131,12 @@ TEST(ZirconAges, LinearCoolingConventionsAndConvergence)
         CohortOrigin origin;
         double g13, y07;
     } table[] = {
-        {1, CohortOrigin::StepStart, 39.52073822, 38.99296659},   {0.1, CohortOrigin::StepStart, 39.88720901, 39.38985639},
-        {0.05, CohortOrigin::StepStart, 39.90840667, 39.4127755}, {1, CohortOrigin::StepMiddle, 39.89150646, 39.39519985},
-        {0.1, CohortOrigin::StepMiddle, 39.92930143, 39.43537064}, {0.05, CohortOrigin::StepMiddle, 39.92959516, 39.43568172},
+        {1, CohortOrigin::StepStart, 39.52073822, 38.99296659},
+        {0.1, CohortOrigin::StepStart, 39.88720901, 39.38985639},
+        {0.05, CohortOrigin::StepStart, 39.90840667, 39.4127755},
+        {1, CohortOrigin::StepMiddle, 39.89150646, 39.39519985},
+        {0.1, CohortOrigin::StepMiddle, 39.92930143, 39.43537064},
+        {0.05, CohortOrigin::StepMiddle, 39.92959516, 39.43568172},
     };
     for (const Case &c : table) {
         ZftOptions o = reverse;
@@ -149,7 +154,8 @@ TEST(ZirconAges, LinearCoolingConventionsAndConvergence)
     const ZftOptions defaults;
     for (const ZirconTrackLaw *law : {&kZftGuenthner2013, &kZftYamada2007}) {
         const double converged = age(*law, linear_cooling(0.025), defaults);
-        const double e1 = age(*law, one, defaults) - converged, e2 = age(*law, linear_cooling(0.5), defaults) - converged;
+        const double e1 = age(*law, one, defaults) - converged;
+        const double e2 = age(*law, linear_cooling(0.5), defaults) - converged;
         EXPECT_LT(std::fabs(e1) / converged, 1.1e-3);
         EXPECT_GT(e1 / e2, 3.5);
         EXPECT_LT(e1 / e2, 4.5);
