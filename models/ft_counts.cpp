@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "models/constants.h"
 #include "models/special_functions.h"
@@ -122,50 +123,58 @@ DataCheck check_counts(const FtCounts &counts, FtCounts *usable)
     return out;
 }
 
-std::vector<CountAge> grain_ages(const FtCounts &counts, ZeroCount zero)
+namespace {
+
+// The age of Ns against other (Ni, or Omega P), either count possibly 0.
+CountAge count_age(const FtCounts &counts, double Ns, double other, ZeroCount zero)
 {
     const bool edm = detector(counts);
-    std::vector<CountAge> out;
-    for (const FtGrainCount &g : counts.grains) {
-        const double other = edm ? g.Ni : exposure(g);
-        if (g.Ns > 0 && other > 0) {
-            out.push_back(age_with_error(counts, g.Ns, other));
-        } else if (edm && zero == ZeroCount::AddHalf) {
-            out.push_back(age_with_error(counts, g.Ns + 0.5, g.Ni + 0.5));
-        } else if (edm) {
-            // All m tracks fell on one side: P = (1 - theta)^m (or theta^m)
-            // reaches the tail at theta = 1 - tail^(1/m) (or tail^(1/m)).
-            const double m = g.Ns + g.Ni, q = std::pow(kLimitTail, 1 / m);
-            const bool none = g.Ns == 0;
-            const double theta = none ? 1 - q : q;
-            out.push_back({none ? 0 : kInf, kInf, age_of_ratio(counts, theta / (1 - theta))});
-        } else {
-            // P(Ns = 0) = exp(-mu) reaches the tail at mu = -ln tail.
-            out.push_back({0, kInf, age_of_ratio(counts, -std::log(kLimitTail) / other)});
-        }
+    if (Ns > 0 && other > 0)
+        return age_with_error(counts, Ns, other);
+    if (edm && zero == ZeroCount::AddHalf)
+        return age_with_error(counts, Ns + 0.5, other + 0.5);
+    if (edm) {
+        // All m tracks fell on one side: P = (1 - theta)^m (or theta^m)
+        // reaches the tail at theta = 1 - tail^(1/m) (or tail^(1/m)).
+        const double q = std::pow(kLimitTail, 1 / (Ns + other));
+        const bool none = Ns == 0;
+        const double theta = none ? 1 - q : q;
+        return {none ? 0 : kInf, kInf, age_of_ratio(counts, theta / (1 - theta))};
     }
-    return out;
+    // P(Ns = 0) = exp(-mu) reaches the tail at mu = -ln tail.
+    return {0, kInf, age_of_ratio(counts, -std::log(kLimitTail) / other)};
 }
 
-CountAge pooled_age(const FtCounts &counts)
+// Sum of Ns, and of Ni or Omega P.
+std::pair<double, double> sums(const FtCounts &counts)
 {
     double Ns = 0, other = 0;
     for (const FtGrainCount &g : counts.grains) {
         Ns += g.Ns;
         other += detector(counts) ? g.Ni : exposure(g);
     }
-    if (Ns == 0)
-        return {0, kInf, age_of_ratio(counts, -std::log(kLimitTail) / other)};
-    return age_with_error(counts, Ns, other);
+    return {Ns, other};
+}
+
+}  // namespace
+
+std::vector<CountAge> grain_ages(const FtCounts &counts, ZeroCount zero)
+{
+    std::vector<CountAge> out;
+    for (const FtGrainCount &g : counts.grains)
+        out.push_back(count_age(counts, g.Ns, detector(counts) ? g.Ni : exposure(g), zero));
+    return out;
+}
+
+CountAge pooled_age(const FtCounts &counts)
+{
+    const auto [Ns, other] = sums(counts);
+    return count_age(counts, Ns, other, ZeroCount::Limit);
 }
 
 ChiSquare chi_square(const FtCounts &counts)
 {
-    double S = 0, I = 0;
-    for (const FtGrainCount &g : counts.grains) {
-        S += g.Ns;
-        I += detector(counts) ? g.Ni : exposure(g);
-    }
+    const auto [S, I] = sums(counts);
     ChiSquare out;
     out.dof = static_cast<int>(counts.grains.size()) - 1;
     if (!(S > 0 && I > 0))
@@ -188,14 +197,10 @@ ChiSquare chi_square(const FtCounts &counts)
 CentralAge central_age(const FtCounts &counts, const CentralAgeOptions &options)
 {
     CentralAge out;
-    double S = 0, M = 0;
-    for (const FtGrainCount &g : counts.grains) {
-        S += g.Ns;
-        M += g.Ns + g.Ni;
-    }
-    if (!detector(counts) || !(S > 0) || !(M > S))
+    const auto [S, I] = sums(counts);
+    if (!detector(counts) || !(S > 0) || !(I > 0))
         return out;
-    double theta = S / M, sigma = 0.15;
+    double theta = S / (S + I), sigma = 0.15;
     auto weight = [&](const FtGrainCount &g) {
         const double m = g.Ns + g.Ni, v = theta * (1 - theta);
         return m / (v + (m - 1) * v * v * sigma * sigma);

@@ -22,6 +22,15 @@
 // profile gives R = 1 at every step; a profile depleted at the rim by
 // diffusion starts low and rises, one depleted by alpha ejection starts at
 // C(a)/mean C.
+//
+// In a sample model, a step-heating grain's natural 4He is best made by
+// SphereHeSeries along the same steps, with the same diffusivities, as its
+// He solver: exact in time for each step's D, it resolves the rim far below
+// a cell (2000 modes give R to 1e-5, 20000 to 1e-9) and gives the bulk He
+// too, for about what the finite-volume solve costs. project_cells reads a
+// finite-volume profile instead, cheaply, but its R is only second order in
+// the cells: 0.1 to 0.6 % off with 64 cells shrinking towards the rim,
+// worst in the first steps of a cold history.
 #pragma once
 
 #include <array>

@@ -207,6 +207,7 @@ TEST(FtCounts, ZeroCountsGiveOneSidedLimits)
     EXPECT_EQ(a.age_Ma, 0.0);
     EXPECT_EQ(a.sd_Ma, INFINITY);
     EXPECT_NEAR(CountLikelihood(none)(a.limit_Ma), std::log(0.05), 1e-12);
+    EXPECT_EQ(pooled_age(none).limit_Ma, a.limit_Ma);
     EXPECT_EQ(b.age_Ma, INFINITY);
     EXPECT_NEAR(CountLikelihood(all)(b.limit_Ma), std::log(0.05), 1e-12);
     const FtCounts dark = laser({0}, {10}, {1e-4});
