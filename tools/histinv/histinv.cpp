@@ -748,7 +748,7 @@ int histinv_main(int argc, const char *const *argv, Team &team, const char *prog
             if (ok)
                 ok = write_interrupted(&s, saved, &message);
             if (ok && !o.quiet)
-                std::fprintf(stderr, "%s: stopped; the run continues with: histinv --resume %s\n", program,
+                std::fprintf(stderr, "%s: stopped; the run continues with: %s --resume %s\n", program, program,
                              o.output.c_str());
         }
         if (!team.all(ok))
