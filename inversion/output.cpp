@@ -195,7 +195,7 @@ bool write_figures(const std::string &dir, const Report &r, models::SampleModel 
     const Constraints &con = *r.constraints;
     const std::vector<const PathState *> paths = all_paths(r);
     plots::PathDensityFigure fig;
-    fig.title = figure_title(r, "posterior thermal histories");
+    fig.options.title = figure_title(r, "posterior thermal histories");
     fig.t_min = con.start.t_min;
     fig.t_max = 0;
     fig.T_min = std::min({con.T_low, con.start.T_min, con.present_mean - 2 * con.present_sd, 0.0});
@@ -219,7 +219,7 @@ bool write_figures(const std::string &dir, const Report &r, models::SampleModel 
         return false;
 
     plots::TraceFigure traces;
-    traces.title = figure_title(r, "chains after burn-in");
+    traces.options.title = figure_title(r, "chains after burn-in");
     for (const ChainResult &c : r.chains)
         traces.chains.push_back({std::vector<double>(c.iteration.begin(), c.iteration.end()), c.loglik,
                                  std::vector<double>(c.k.begin(), c.k.end())});
@@ -229,7 +229,7 @@ bool write_figures(const std::string &dir, const Report &r, models::SampleModel 
         return true;
 
     plots::AgeFigure ages;
-    ages.title = figure_title(r, "observed and predicted ages");
+    ages.options.title = figure_title(r, "observed and predicted ages");
     for (std::size_t i = 0; i < r.sample->data.size(); ++i) {
         const models::Datum &d = r.sample->data[i];
         const Interval a = interval(r, &ChainResult::age, i);
@@ -242,9 +242,9 @@ bool write_figures(const std::string &dir, const Report &r, models::SampleModel 
     for (std::size_t w = 0; w < with.size(); ++w) {
         const std::size_t i = with[w];
         plots::LengthFigure lf;
-        lf.title = figure_title(r, ("track lengths of " + r.sample->data[i].grain).c_str());
-        lf.projected = model.projected_lengths(i);
-        lf.observed_um = model.observed_lengths(i);
+        lf.options.title = figure_title(r, ("track lengths of " + r.sample->data[i].grain).c_str());
+        lf.predicted_projected = model.projected_lengths(i);
+        (lf.predicted_projected ? lf.projected_um : lf.measured_um) = model.observed_lengths(i);
         std::vector<std::vector<double>> column(kLengthGrid);
         for (const ChainResult &c : r.chains)
             for (std::size_t at = w * kLengthGrid; at < c.density.size(); at += with.size() * kLengthGrid)
