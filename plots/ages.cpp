@@ -231,18 +231,18 @@ std::vector<LegendEntry> legend(const AgeFigure &f, SystemMarkers markers, bool 
 {
     std::vector<LegendEntry> e = markers.legend();
     e.push_back(line_entry("1:1 line", one_to_one_pen));
-    e.push_back({"observed \u00b1 2\u03c3", [](Drawing &d, const Rect &s) {
+    e.push_back({"observed\u00a0\u00b1\u00a02\u03c3", [](Drawing &d, const Rect &s) {
                      Path p;
                      add_error_bar(p, s.x + 3, s.y + s.h / 2, s.right() - 3, s.y + s.h / 2);
                      d.stroke(std::move(p), {hex(0x444444), 0.7});
                  }});
-    e.push_back({"predicted, 95 % interval", [](Drawing &d, const Rect &s) {
+    e.push_back({"predicted, 95\u00a0% interval", [](Drawing &d, const Rect &s) {
                      Path p;
                      add_error_bar(p, s.x + s.w / 2, s.y - 1, s.x + s.w / 2, s.bottom() + 1);
                      d.stroke(std::move(p), {hex(0x444444), 0.7});
                  }});
     if (with_properties)
-        e.push_back({"predicted mean and 95 % interval of a grain", [](Drawing &d, const Rect &s) {
+        e.push_back({"predicted mean and 95\u00a0% interval of a grain", [](Drawing &d, const Rect &s) {
                          Path box, mean;
                          box.rect({s.x + s.w / 2 - 3, s.y - 1, 6, s.h + 2});
                          d.fill(std::move(box), predicted_fill, 0.8);
@@ -251,9 +251,9 @@ std::vector<LegendEntry> legend(const AgeFigure &f, SystemMarkers markers, bool 
                          d.stroke(std::move(mean), {black, 0.8, {}, 1, false});
                      }});
     if (!f.eU_curves.empty() || !f.radius_curves.empty())
-        e.push_back(band_entry("predicted age, 95 % band", predicted_fill, 0.6));
-    e.push_back(band_entry("|z| \u2264 0.67 (p \u2265 0.5, good)", good_fill, 1));
-    e.push_back(band_entry("|z| \u2264 1.96 (p \u2265 0.05, acceptable)", acceptable_fill, 1));
+        e.push_back(band_entry("predicted age, 95\u00a0% band", predicted_fill, 0.6));
+    e.push_back(band_entry("|z|\u00a0\u2264\u00a00.67 (p\u00a0\u2265\u00a00.5, good)", good_fill, 1));
+    e.push_back(band_entry("|z|\u00a0\u2264\u00a01.96 (p\u00a0\u2265\u00a00.05, acceptable)", acceptable_fill, 1));
     return e;
 }
 
@@ -290,8 +290,8 @@ void draw(Drawing &d, const AgeFigure &f)
         ++cell;
         const AxisSpec x = age_spec(f, "observed " + k + " (Ma)");
         AxisSpec y = x;
-        y.label = "predicted " + k + " (Ma)";
-        const Panel p = make_panel(d, "observed-predicted", outer, x, y);
+        y.label = "predicted (Ma)";
+        const Panel p = make_panel(d, "observed-predicted", outer, x, y, true, 0, true);
         draw_grid(d, p);
         draw_axes(d, p);
         draw_observed_predicted(d, p, f, drawn, &unplaced);
@@ -306,7 +306,7 @@ void draw(Drawing &d, const AgeFigure &f)
             if (shown(a) && std::isfinite(z_of(a)))
                 most = std::max(most, std::fabs(z_of(a)) * 1.1);
         const AxisSpec x = age_spec(f, "observed " + k + " (Ma)");
-        const AxisSpec y{"z = (predicted \u2212 observed) / \u03c3", {-most, most}, false, false, true};
+        const AxisSpec y{"z = (pred. \u2212 obs.)/\u03c3", {-most, most}, false, false, true};
         const Panel p = make_panel(d, "residuals", outer, x, y);
         draw_grid(d, p);
         draw_residuals(d, p, f, drawn);

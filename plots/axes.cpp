@@ -20,14 +20,30 @@ struct TickSet {
 bool readable(const Scale &s, const std::vector<double> &ticks, const std::vector<std::string> &labels, bool vertical)
 {
     const double gap = 0.6 * fonts::tick.size;
-    for (std::size_t i = 1; i < ticks.size(); ++i) {
-        const TextMetrics a = measure_text(labels[i - 1], fonts::tick), b = measure_text(labels[i], fonts::tick);
-        const double distance = std::fabs(s(ticks[i]) - s(ticks[i - 1]));
-        const double needed = vertical ? (a.height + b.height) / 2 : (a.width + b.width) / 2;
-        if (distance < needed + gap)
-            return false;
+    std::size_t last = ticks.size();    // the last labelled tick so far
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        if (labels[i].empty())
+            continue;
+        if (last < ticks.size()) {
+            const TextMetrics a = measure_text(labels[last], fonts::tick), b = measure_text(labels[i], fonts::tick);
+            const double distance = std::fabs(s(ticks[i]) - s(ticks[last]));
+            const double needed = vertical ? (a.height + b.height) / 2 : (a.width + b.width) / 2;
+            if (distance < needed + gap)
+                return false;
+        }
+        last = i;
     }
     return true;
+}
+
+// Where no set of ticks leaves room for every label: the labels of every
+// second tick (then every third, ...) only, the others left as bare ticks.
+void thin_labels(const Scale &s, std::vector<double> &ticks, std::vector<std::string> &labels, bool vertical)
+{
+    const std::vector<std::string> all = labels;
+    for (std::size_t every = 2; every < all.size() && !readable(s, ticks, labels, vertical); ++every)
+        for (std::size_t i = 0; i < all.size(); ++i)
+            labels[i] = i % every == 0 ? all[i] : std::string();
 }
 
 Scale scale_over(Range r, double length, bool log)
@@ -48,8 +64,9 @@ TickSet linear_ticks(const AxisSpec &spec, Range data, double length, bool verti
             t.labels.push_back(tick_label(v, ticks.step));
         best = t;
         if (readable(scale_over(t.range, length, false), t.major, t.labels, vertical))
-            break;
+            return best;
     }
+    thin_labels(scale_over(best.range, length, false), best.major, best.labels, vertical);
     return best;
 }
 
@@ -62,20 +79,26 @@ TickSet log_tick_set(const AxisSpec &spec, double length, bool vertical)
         std::vector<int> mantissas;
         int decade_step;
     } candidates[] = {{{1, 2, 5}, 1}, {{1}, 1}, {{1}, 2}, {{1}, 3}, {{1}, 5}, {{1}, 10}, {{1}, 20}, {{1}, 50}};
-    bool found = false;
+    bool found = false, fits = false;
     for (const auto &c : candidates) {
         std::vector<double> major = log_ticks(t.range, c.mantissas, c.decade_step);
         if (major.size() < 2)
-            break;
+            continue;
         std::vector<std::string> labels;
         for (double v : major)
             labels.push_back(log_tick_label(v));
+        if (found && !readable(s, major, labels, vertical))
+            continue;
         t.major = std::move(major);
         t.labels = std::move(labels);
         found = true;
-        if (readable(s, t.major, t.labels, vertical))
+        if (readable(s, t.major, t.labels, vertical)) {
+            fits = true;
             break;
+        }
     }
+    if (found && !fits)
+        thin_labels(s, t.major, t.labels, vertical);
     if (!found) {
         // Less than about half a decade: linear steps on the log scale.
         AxisSpec linear = spec;
@@ -150,15 +173,22 @@ double panel_left_edge(const Rect &outer, const AxisSpec &y, bool x_labels)
 }
 
 Panel make_panel(Drawing &d, const std::string &name, const Rect &outer, const AxisSpec &x, const AxisSpec &y,
-                 bool x_labels, double left_edge)
+                 bool x_labels, double left_edge, bool square)
 {
-    const Margins m = margins(outer, y, x_labels, !x.label.empty());
+    Margins m = margins(outer, y, x_labels, !x.label.empty());
     Rect area{outer.x, outer.y + m.top, outer.w, std::max(10.0, outer.h - m.top - m.bottom)};
     // The last x tick label reaches half its width beyond the area.
     const std::string last = x.log ? log_tick_label(x.data.hi) : tick_label(x.data.hi, 1);
-    const double right = x_labels ? measure_text(last, fonts::tick).width / 2 + 2 : 2;
+    const double right = measure_text(last, fonts::tick).width / 2 + 2;
     area.x = std::max(outer.x + m.left, left_edge);
     area.w = std::max(10.0, outer.right() - right - area.x);
+    if (square && area.w > area.h) {
+        area.w = area.h;
+    } else if (square && area.h > area.w) {
+        // Shorter, at the top of outer; the ticks of y again for its height.
+        area.h = area.w;
+        m = margins({outer.x, outer.y, outer.w, area.h + m.top + m.bottom}, y, x_labels, !x.label.empty());
+    }
     const TickSet tx = choose_ticks(x, area.w, false);
     Panel p;
     p.name = name;
@@ -208,22 +238,29 @@ void draw_axes(Drawing &d, const Panel &p, bool x_labels)
     }
     d.stroke(std::move(ticks), frame_pen);
 
-    double labels_left = a.x - tick_length;
-    for (std::size_t i = 0; i < p.y.ticks.size(); ++i) {
-        const Rect box = d.text(p.y.tick_labels[i], fonts::tick, black, a.x - tick_length - 2, p.py(p.y.ticks[i]),
-                                HAlign::right, VAlign::middle);
-        labels_left = std::min(labels_left, box.x);
-    }
+    std::vector<Rect> x_boxes;
+    double below = a.bottom() + tick_length;
     if (x_labels) {
-        double below = a.bottom() + tick_length;
         for (std::size_t i = 0; i < p.x.ticks.size(); ++i) {
             const Rect box = d.text(p.x.tick_labels[i], fonts::tick, black, p.px(p.x.ticks[i]),
                                     a.bottom() + tick_length + 1, HAlign::centre, VAlign::top);
+            x_boxes.push_back(box);
             below = std::max(below, box.bottom());
         }
         if (!p.x.label.empty())
             d.text(fit_text(p.x.label, fonts::axis, a.w + 20), fonts::axis, black, a.x + a.w / 2, below + 2,
                    HAlign::centre, VAlign::top);
+    }
+    // A y label that would run into an x label at the corner is left out.
+    double labels_left = a.x - tick_length;
+    for (std::size_t i = 0; i < p.y.ticks.size(); ++i) {
+        const double x = a.x - tick_length - 2, y = p.py(p.y.ticks[i]);
+        const Rect box = Drawing::box_of(p.y.tick_labels[i], fonts::tick, x, y, HAlign::right, VAlign::middle);
+        if (std::any_of(x_boxes.begin(), x_boxes.end(), [&](const Rect &b) { return overlap_area(b, box) > 0; }))
+            continue;
+        d.text(p.y.tick_labels[i], fonts::tick, black, x, y, HAlign::right, VAlign::middle);
+        if (!p.y.tick_labels[i].empty())
+            labels_left = std::min(labels_left, box.x);
     }
     // The y title reads upwards, just left of the tick labels.
     if (!p.y.label.empty())
@@ -306,7 +343,9 @@ LegendGrid legend_grid(double width, const std::vector<LegendEntry> &entries, in
     double widest = 0;
     for (const LegendEntry &e : entries)
         widest = std::max(widest, measure_text(e.text, fonts::legend).width);
-    const double natural = sample_width + sample_gap + widest + 2 * margin;
+    // Columns as wide as the widest entry, or at least 140 pt wide with
+    // their texts wrapped.
+    const double natural = std::min(sample_width + sample_gap + widest + 2 * margin, 140.0);
     g.columns = std::clamp(static_cast<int>(width / natural), 1, std::max(1, max_columns));
     g.column_width = width / g.columns;
     const double text_width = std::max(20.0, g.column_width - sample_width - sample_gap - (g.columns > 1 ? margin : 0));

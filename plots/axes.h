@@ -58,9 +58,10 @@ struct Panel {
 // falls outside outer. Without x labels the bottom keeps only the ticks.
 // The panel's map is recorded in d under its name.
 // With left_edge, the plot area starts no further left than it (so that
-// panels one above the other line up).
+// panels one above the other line up). A square panel (for one quantity
+// against itself) has a plot area as high as it is wide.
 Panel make_panel(Drawing &d, const std::string &name, const Rect &outer, const AxisSpec &x, const AxisSpec &y,
-                 bool x_labels = true, double left_edge = 0);
+                 bool x_labels = true, double left_edge = 0, bool square = false);
 // Where make_panel would start the plot area on its own.
 double panel_left_edge(const Rect &outer, const AxisSpec &y, bool x_labels = true);
 

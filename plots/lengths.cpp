@@ -117,7 +117,7 @@ Panel make_length_panel(Drawing &d, const std::string &name, const Rect &outer, 
     }
     const double top = std::max(dens.get({0, 0}).hi, 0.0);
     const AxisSpec x{k.axis, {0, hi}, false, false, true};
-    const AxisSpec y{"probability density (\u00b5m^{\u22121})", {0, top > 0 ? 1.08 * top : 0.25}, false, false, true};
+    const AxisSpec y{"probability density (\u00b5m\u207b\u00b9)", {0, top > 0 ? 1.08 * top : 0.25}, false, false, true};
     return make_panel(d, name, outer, x, y);
 }
 
@@ -147,8 +147,8 @@ void draw(Drawing &d, const LengthFigure &f)
     const double top = draw_title(d, f.options.title);
     const bool with_prediction = !f.density.empty();
     const Kind kinds[] = {
-        {"measured", "track length, as measured (\u00b5m)", &f.measured_um, with_prediction && !f.predicted_projected},
-        {"projected", "c-axis projected track length (\u00b5m)", &f.projected_um, with_prediction && f.predicted_projected},
+        {"measured", "measured length (\u00b5m)", &f.measured_um, with_prediction && !f.predicted_projected},
+        {"projected", "c-axis projected length (\u00b5m)", &f.projected_um, with_prediction && f.predicted_projected},
     };
     std::vector<const Kind *> shown;
     for (const Kind &k : kinds)
@@ -160,11 +160,11 @@ void draw(Drawing &d, const LengthFigure &f)
     std::vector<LegendEntry> entries;
     const Pen edge{histogram_edge, 0.5, {}, 1, false};
     if (measured.count + projected.count > 0)
-        entries.push_back(band_entry("observed lengths, 1 \u00b5m bins", histogram_fill, 1, &edge));
+        entries.push_back(band_entry("observed lengths, 1\u00a0\u00b5m bins", histogram_fill, 1, &edge));
     if (with_prediction)
         entries.push_back(line_entry("predicted density (posterior mean)", predicted_pen));
     if (!f.lo95.empty() && !f.hi95.empty())
-        entries.push_back(band_entry("95 % interval of the prediction", predicted_colour, band_alpha));
+        entries.push_back(band_entry("95\u00a0% interval of the prediction", predicted_colour, band_alpha));
     std::string stats;
     for (const Kind &k : kinds) {
         const Histogram &h = histogram_of(&k);
@@ -189,7 +189,7 @@ void draw(Drawing &d, const LengthFigure &f)
         blocks.push_back(paragraph_block(std::to_string(dropped) + " length" + (dropped == 1 ? "" : "s") +
                                              " not shown, not in 0\u201340 \u00b5m",
                                          fonts::small, warning_colour));
-    const Rect area = layout_page(d, top, blocks);
+    const Rect area = layout_page(d, top, blocks, shown.size() > 1);
     if (shown.empty()) {
         const Kind none{"measured", "track length (\u00b5m)", &f.measured_um, false};
         const Panel p = make_length_panel(d, "measured", area, none, measured, f);

@@ -62,12 +62,12 @@ void draw_ratio(Drawing &d, const RatioEvolutionFigure &f)
 {
     const double top = draw_title(d, f.options.title);
     const Pen edge{observed_edge, 0.6, {}, 1, false};
-    std::vector<LegendEntry> entries{band_entry("observed step, \u00b1 1\u03c3 (width: its \u00b3He release)",
+    std::vector<LegendEntry> entries{band_entry("observed step, \u00b1\u00a01\u03c3 (width: its \u00b3He release)",
                                                 observed_fill, 1, &edge)};
     if (!f.predicted.empty())
         entries.push_back(line_entry("predicted (posterior mean)", predicted_pen));
     if (!f.lo95.empty() && !f.hi95.empty())
-        entries.push_back(band_entry("95 % interval of the prediction", predicted_colour, 0.2));
+        entries.push_back(band_entry("95\u00a0% interval of the prediction", predicted_colour, 0.2));
     entries.push_back(line_entry("bulk ratio", {hex(0x666666), 0.7, {3, 2}}));
     const Rect area = layout_page(d, top, {legend_block(entries, 3)});
     RangeFinder r;
@@ -133,7 +133,7 @@ void draw_vitrinite_figure(Drawing &d, const VitriniteFigure &f)
     const double top = draw_title(d, f.options.title);
     const Marker marker{MarkerShape::circle, hex(0x8c510a)};
     std::vector<LegendEntry> entries{
-        {"observed %Ro \u00b1 2\u03c3, predicted 95 % interval",
+        {"observed %Ro\u00a0\u00b1\u00a02\u03c3, predicted 95\u00a0% interval",
          [marker](Drawing &dd, const Rect &s) { draw_marker(dd, marker, s.x + s.w / 2, s.y + s.h / 2); }},
         line_entry("1:1 line", one_to_one_pen)};
     if (!f.history.x.empty())
@@ -142,7 +142,7 @@ void draw_vitrinite_figure(Drawing &d, const VitriniteFigure &f)
     std::vector<Block> blocks{legend_block(entries, 3),
                               {[](double) { return measure_text("0", fonts::small).height; },
                                [&note_area](Drawing &, const Rect &r) { note_area = r; }}};
-    const Rect area = layout_page(d, top, blocks);
+    const Rect area = layout_page(d, top, blocks, !f.history.x.empty());
     const std::vector<Rect> cells = grid_cells(area, f.history.x.empty() ? 1 : 2);
     RangeFinder centres, ends;
     for (const VitriniteFigure::Point &pt : f.points) {
@@ -161,7 +161,7 @@ void draw_vitrinite_figure(Drawing &d, const VitriniteFigure &f)
     AxisSpec y = x;
     y.label = "predicted %Ro";
     const Rect outer = cells.size() > 1 ? draw_panel_heading(d, cells[0], "(a) observed and predicted") : cells[0];
-    const Panel p = make_panel(d, "observed-predicted", outer, x, y);
+    const Panel p = make_panel(d, "observed-predicted", outer, x, y, true, 0, true);
     draw_grid(d, p);
     draw_axes(d, p);
     d.begin_clip(p.area);

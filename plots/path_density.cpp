@@ -258,14 +258,45 @@ std::string cell_size(const PathDensityFigure &f, const Ranges &r)
     return buf;
 }
 
-// The colour bar across its block, its ticks of fractions below it on the
-// square-root scale, as many as fit without touching.
+// Fractions labelled on the colour bar: 0 and the values 1, 2 and 5 x 10^n
+// up to the peak, as many as keep their labels apart on the square-root
+// scale (the larger ones first).
+std::vector<std::pair<double, std::string>> colour_ticks(double peak, double width)
+{
+    std::vector<double> candidates;
+    for (int e = static_cast<int>(std::floor(std::log10(peak))); e >= static_cast<int>(std::floor(std::log10(peak))) - 3;
+         --e)
+        for (double m : {5.0, 2.0, 1.0}) {
+            const double v = m * std::pow(10.0, e);
+            if (v <= peak * (1 + 1e-9))
+                candidates.push_back(v);
+        }
+    auto x_of = [&](double v) { return level(v, peak) * width; };
+    auto label = [](double v) { return v == 0 ? std::string("0") : tick_label(v, v); };
+    auto half = [&](double v) { return measure_text(label(v), fonts::small).width / 2; };
+    std::vector<std::pair<double, std::string>> kept{{0.0, "0"}};
+    double right_edge = width + 1e9;    // left edge of the label kept last, from the right
+    for (double v : candidates) {
+        const double x = x_of(v);
+        if (x + half(v) + 3 > right_edge || x - half(v) - 3 < half(0) || x + half(v) > width + half(v))
+            continue;
+        kept.push_back({v, label(v)});
+        right_edge = x - half(v);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// The colour bar across its block, its ticks of fractions below it.
 Block colour_bar_block(double peak)
 {
     constexpr double bar_h = 8;
     const double label_h = measure_text("0", fonts::small).height;
     return {[=](double) { return bar_h + tick_length + 1 + label_h; },
-            [=](Drawing &d, const Rect &r) {
+            [=](Drawing &d, const Rect &block) {
+                // Inset by half a label, so that the end labels stay in the block.
+                const double inset = measure_text("0.05", fonts::small).width / 2;
+                const Rect r{block.x + inset, block.y, block.w - 2 * inset, block.h};
                 constexpr int steps = 40;
                 const double top = peak > 0 ? peak : 1;
                 for (int i = 0; i < steps; ++i) {
@@ -276,26 +307,11 @@ Block colour_bar_block(double peak)
                 }
                 Path frame;
                 frame.rect({r.x, r.y, r.w, bar_h});
-                auto x_of = [&](double v) { return r.x + level(v, top) * r.w; };
-                // The most ticks whose labels keep apart on the square-root scale.
-                Ticks chosen;
-                for (int count = 8; count >= 2; --count) {
-                    chosen = nice_ticks({0, top}, count);
-                    bool apart = true;
-                    for (std::size_t i = 1; i < chosen.values.size() && apart; ++i) {
-                        const double a = measure_text(tick_label(chosen.values[i - 1], chosen.step), fonts::small).width,
-                                     b = measure_text(tick_label(chosen.values[i], chosen.step), fonts::small).width;
-                        apart = x_of(chosen.values[i]) - x_of(chosen.values[i - 1]) >= (a + b) / 2 + 3;
-                    }
-                    const double last = measure_text(tick_label(chosen.values.back(), chosen.step), fonts::small).width;
-                    if (apart && x_of(chosen.values.back()) + last / 2 <= r.right() + 6)
-                        break;
-                }
-                for (double v : chosen.values) {
-                    frame.move_to(x_of(v), r.y + bar_h);
-                    frame.line_to(x_of(v), r.y + bar_h + tick_length);
-                    d.text(tick_label(v, chosen.step), fonts::small, black, x_of(v), r.y + bar_h + tick_length + 1,
-                           HAlign::centre, VAlign::top);
+                for (const auto &[v, text] : colour_ticks(top, r.w)) {
+                    const double x = r.x + level(v, top) * r.w;
+                    frame.move_to(x, r.y + bar_h);
+                    frame.line_to(x, r.y + bar_h + tick_length);
+                    d.text(text, fonts::small, black, x, r.y + bar_h + tick_length + 1, HAlign::centre, VAlign::top);
                 }
                 d.stroke(std::move(frame), {black, 0.5, {}, 1, false});
             }};
@@ -316,7 +332,7 @@ std::vector<LegendEntry> legend_entries(const PathDensityFigure &f, bool faint)
     if (!f.mean.empty())
         e.push_back(line_entry(f.prior ? "expected model of the prior (mean)" : "expected model (mean)", mean_pen));
     if (faint)
-        e.push_back(line_entry("expected model where under a tenth of the most probable density passes", faint_mean_pen));
+        e.push_back(line_entry("expected model where few paths pass (under a tenth of the column's densest cells)", faint_mean_pen));
     if (!f.median.empty())
         e.push_back({"median", [](Drawing &d, const Rect &s) {
                          Path p;
@@ -326,22 +342,22 @@ std::vector<LegendEntry> legend_entries(const PathDensityFigure &f, bool faint)
                          d.stroke(p, median_pen);
                      }});
     if (!f.lo95.empty() || !f.hi95.empty())
-        e.push_back(line_entry("95 % credible interval", band_pen));
+        e.push_back(line_entry("95\u00a0% credible interval", band_pen));
     if (!f.prior && !f.best.x.empty())
         e.push_back(line_entry("maximum likelihood", best_pen));
     if (!f.truth.x.empty())
         e.push_back(line_entry(f.truth_label.empty() ? "reference path" : f.truth_label, truth_pen));
     const Pen good_edge{good_colour, 1.1}, acceptable_edge{acceptable_colour, 1.1, {3, 1.5}};
     if (!f.good.x.empty())
-        e.push_back(band_entry("good fits (every p \u2265 0.5)", good_colour, 0.18, &good_edge));
+        e.push_back(band_entry("good fits (every p\u00a0\u2265\u00a00.5)", good_colour, 0.18, &good_edge));
     if (!f.acceptable.x.empty())
-        e.push_back(band_entry("acceptable fits (every p \u2265 0.05)", acceptable_colour, 0.18, &acceptable_edge));
+        e.push_back(band_entry("acceptable fits (every p\u00a0\u2265\u00a00.05)", acceptable_colour, 0.18, &acceptable_edge));
     if (!f.boxes.empty())
         e.push_back(box_entry("constraint box", box_pen));
     if (is_set(f.start_box))
         e.push_back(box_entry("start box", start_box_pen));
     if (has_present(f))
-        e.push_back({"present-day temperature, mean \u00b1 2\u03c3", [](Drawing &d, const Rect &s) {
+        e.push_back({"present-day temperature, mean\u00a0\u00b1\u00a02\u03c3", [](Drawing &d, const Rect &s) {
                          Path p;
                          add_error_bar(p, s.x + 3, s.y + s.h / 2, s.right() - 3, s.y + s.h / 2, 2.5);
                          d.stroke(std::move(p), present_pen);

@@ -82,7 +82,7 @@ void draw_profile(Drawing &d, const AgeElevationFigure &f)
         positions.add(p.position_m);
     }
     std::vector<LegendEntry> entries = markers.legend();
-    entries.push_back({"observed \u00b1 2\u03c3", [](Drawing &dd, const Rect &s) {
+    entries.push_back({"observed\u00a0\u00b1\u00a02\u03c3", [](Drawing &dd, const Rect &s) {
                            Path p;
                            add_error_bar(p, s.x + 3, s.y + s.h / 2, s.right() - 3, s.y + s.h / 2);
                            dd.stroke(std::move(p), {hex(0x444444), 0.7});
@@ -90,7 +90,7 @@ void draw_profile(Drawing &d, const AgeElevationFigure &f)
     SystemMarkers colours = markers;
     for (const ProfilePrediction &p : f.predicted) {
         const Rgb c = colours.of(p.system).colour;
-        entries.push_back({"predicted " + (p.system.empty() ? std::string("age") : p.system) + ", mean and 95 % band",
+        entries.push_back({"predicted " + (p.system.empty() ? std::string("age") : p.system) + ", mean and 95\u00a0% band",
                            [c](Drawing &dd, const Rect &s) {
                                Path band, line;
                                band.rect({s.x, s.y + 1, s.w, s.h - 2});
@@ -157,7 +157,7 @@ void draw_gradient_figure(Drawing &d, const GradientFigure &f)
     const Rgb colour = hex(0x0072b2);
     const Pen median_pen{colour, 1.5};
     const std::vector<LegendEntry> entries{line_entry("median", median_pen),
-                                           band_entry("95 % credible interval", colour, 0.2)};
+                                           band_entry("95\u00a0% credible interval", colour, 0.2)};
     const Rect area = layout_page(d, top, {legend_block(entries, 3)});
     RangeFinder t, g;
     t.add(f.time);

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -88,15 +89,26 @@ std::string escaped(const std::string &text)
     return out;
 }
 
-std::string pango_markup(const std::string &label)
+// Raised and lowered runs at seven tenths of the size, by 0.35 and 0.2 of
+// it (the SVG writer uses the same figures).
+std::string pango_markup(const std::string &label, const Font &font)
 {
+    auto units = [&](double fraction) { return std::to_string(std::lround(fraction * font.size * PANGO_SCALE)); };
     std::string markup;
     for (const TextRun &r : text_runs(label)) {
-        switch (r.shift) {
-        case TextRun::Shift::none: markup += escaped(r.text); break;
-        case TextRun::Shift::super: markup += "<sup>" + escaped(r.text) + "</sup>"; break;
-        case TextRun::Shift::sub: markup += "<sub>" + escaped(r.text) + "</sub>"; break;
+        if (r.shift == TextRun::Shift::none) {
+            markup += escaped(r.text);
+            continue;
         }
+        markup += "<span size=\"";
+        markup += units(0.7);
+        markup += "\" rise=\"";
+        if (r.shift == TextRun::Shift::sub)
+            markup += '-';
+        markup += units(r.shift == TextRun::Shift::super ? 0.35 : 0.2);
+        markup += "\">";
+        markup += escaped(r.text);
+        markup += "</span>";
     }
     return markup;
 }
@@ -106,7 +118,7 @@ LayoutHandle layout_of(PangoContext *context, const std::string &label, const Fo
     LayoutHandle layout(pango_layout_new(context));
     const FontHandle d = description(font);
     pango_layout_set_font_description(layout.get(), d.get());
-    pango_layout_set_markup(layout.get(), pango_markup(label).c_str(), -1);
+    pango_layout_set_markup(layout.get(), pango_markup(label, font).c_str(), -1);
     return layout;
 }
 

@@ -158,7 +158,7 @@ void draw(Drawing &d, const TraceFigure &f)
     if (share > 0.5) {
         char buf[256];
         std::snprintf(buf, sizeof buf,
-                      "k is at its limit of %d nodes in %.0f %% of the samples after burn-in: the data may want "
+                      "k is at its limit of %d nodes in %.0f\u00a0%% of the samples after burn-in: the data may want "
                       "more nodes than allowed; raise the limit and run again.",
                       f.k_max, 100 * share);
         blocks.push_back(paragraph_block(buf, fonts::small, warning_colour));
