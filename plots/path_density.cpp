@@ -161,18 +161,23 @@ bool draw_expected(Drawing &d, const PathDensityFigure &f, const Ranges &r, cons
         visited.push_back(well_visited(f, r, f.time[i], f.mean[i]));
     Path solid, faint;
     bool any_faint = false;
+    const Path *last = nullptr;    // the path the segment before went into
     for (std::size_t i = 0; i + 1 < f.mean.size(); ++i) {
         const double x0 = p.px(-f.time[i]), y0 = p.py(f.mean[i]), x1 = p.px(-f.time[i + 1]), y1 = p.py(f.mean[i + 1]);
-        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+            last = nullptr;
             continue;
+        }
         Path &into = visited[i] && visited[i + 1] ? solid : faint;
         any_faint = any_faint || &into == &faint;
-        into.move_to(x0, y0);
+        if (last != &into)
+            into.move_to(x0, y0);
         into.line_to(x1, y1);
+        last = &into;
     }
     if (f.mean.size() == 1)
         solid = curve_path(p, f.time, f.mean);
-    stroke_with_halo(d, faint, faint_mean_pen, halo);
+    stroke_with_halo(d, faint, faint_mean_pen, halo, "expected-faint");
     stroke_with_halo(d, solid, mean_pen, halo, "expected");
     return any_faint;
 }
