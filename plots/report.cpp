@@ -86,9 +86,12 @@ public:
     std::vector<Page> compose()
     {
         title_part();
-        for (const ReportBlock &b : doc_.blocks) {
+        for (std::size_t i = 0; i < doc_.blocks.size(); ++i) {
+            const ReportBlock &b = doc_.blocks[i];
             switch (b.kind) {
-            case ReportBlock::Kind::heading: heading(b.text); break;
+            case ReportBlock::Kind::heading:
+                heading(b.text, i + 1 < doc_.blocks.size() ? first_height(doc_.blocks[i + 1]) : 0);
+                break;
             case ReportBlock::Kind::paragraph: paragraph(b.text, body_font); break;
             case ReportBlock::Kind::table: table(b.table); break;
             case ReportBlock::Kind::figure: figure(b.figure, b.caption); break;
@@ -142,10 +145,39 @@ private:
         y_ += 12;
     }
 
-    void heading(const std::string &text)
+    // The height of the start of a block: what must follow a heading on its page.
+    double first_height(const ReportBlock &b) const
     {
-        // With room for a few lines after it, so that it does not end a page.
-        need(line_height(heading_font) + 4 * line_height(body_font));
+        switch (b.kind) {
+        case ReportBlock::Kind::figure: return figure_height(b.figure, b.caption);
+        case ReportBlock::Kind::table: return 4 * line_height(table_font) + 2 * line_height(caption_font);
+        default: return 3 * line_height(body_font);
+        }
+    }
+
+    double figure_scale(const Drawing &fig, double caption_h) const
+    {
+        // Across the text; a figure taller than a whole page is made smaller to fit one.
+        return std::min(text_.w / fig.width(), (text_.h - caption_h - 6) / fig.height());
+    }
+
+    double caption_height(const std::string &text) const
+    {
+        return wrap_text(text, caption_font, text_.w).size() * line_height(caption_font);
+    }
+
+    double figure_height(const Drawing &fig, const std::string &caption) const
+    {
+        if (fig.width() <= 0 || fig.height() <= 0)
+            return 0;
+        const double caption_h = caption_height("Figure 00. " + caption);
+        return fig.height() * figure_scale(fig, caption_h) + 6 + caption_h;
+    }
+
+    void heading(const std::string &text, double next)
+    {
+        // With the start of what follows, so that it does not end a page.
+        need(std::min(line_height(heading_font) + 12 + next, text_.h));
         y_ += y_ > text_.y ? 8 : 0;
         paragraph(text, heading_font, 4);
     }
@@ -155,10 +187,8 @@ private:
         if (fig.width() <= 0 || fig.height() <= 0)
             return;
         const std::string text = "Figure " + std::to_string(++figures_) + ". " + caption;
-        const double caption_h = wrap_text(text, caption_font, text_.w).size() * line_height(caption_font);
-        double scale = text_.w / fig.width();
-        // A figure taller than a whole page is made smaller to fit one.
-        scale = std::min(scale, (text_.h - caption_h - 6) / fig.height());
+        const double caption_h = caption_height(text);
+        const double scale = figure_scale(fig, caption_h);
         const double h = fig.height() * scale;
         need(h + 6 + caption_h);
         pages_.back().figures.push_back({&fig, text_.x + (text_.w - fig.width() * scale) / 2, y_, scale});
