@@ -319,7 +319,7 @@ void draw(Drawing &d, const AgeFigure &f)
         const char *heading, *name, *label;
     } against[] = {{with_eU, &AgePoint::eU_ppm, &f.eU_curves, "age against eU", "age-eU", "eU (ppm)"},
                    {with_radius, &AgePoint::radius_um, &f.radius_curves, "age against radius", "age-radius",
-                    "equivalent spherical radius (\u00b5m)"}};
+                    "grain radius (\u00b5m)"}};
     for (const auto &a : against) {
         if (!a.shown)
             continue;

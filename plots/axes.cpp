@@ -277,9 +277,19 @@ double draw_title(Drawing &d, const std::string &title)
 {
     if (title.empty())
         return margin;
-    const Rect box = d.text(fit_text(title, fonts::title, d.width() - 2 * margin), fonts::title, black, d.width() / 2,
-                            margin, HAlign::centre, VAlign::top);
-    return box.bottom() + margin;
+    // On two lines at most, the second shortened if it must be.
+    const double width = d.width() - 2 * margin;
+    std::vector<std::string> lines = wrap_text(title, fonts::title, width);
+    if (lines.size() > 2) {
+        std::string rest;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            rest += (i > 1 ? " " : "") + lines[i];
+        lines = {lines[0], fit_text(rest, fonts::title, width)};
+    }
+    double y = margin;
+    for (const std::string &line : lines)
+        y = d.text(line, fonts::title, black, d.width() / 2, y, HAlign::centre, VAlign::top).bottom();
+    return y + margin;
 }
 
 void draw_note(Drawing &d, const Rect &area, const std::string &note)
@@ -337,47 +347,48 @@ struct LegendGrid {
     std::vector<std::vector<std::string>> lines;    // of each entry
 };
 
-LegendGrid legend_grid(double width, const std::vector<LegendEntry> &entries, int max_columns)
+LegendGrid legend_grid(double width, const std::vector<LegendEntry> &entries, int max_columns, const Font &font)
 {
     LegendGrid g;
     double widest = 0;
     for (const LegendEntry &e : entries)
-        widest = std::max(widest, measure_text(e.text, fonts::legend).width);
-    // Columns as wide as the widest entry, or at least 140 pt wide with
+        widest = std::max(widest, measure_text(e.text, font).width);
+    // Columns as wide as the widest entry, or at least 105 pt wide with
     // their texts wrapped.
-    const double natural = std::min(sample_width + sample_gap + widest + 2 * margin, 140.0);
+    const double natural = std::min(sample_width + sample_gap + widest + 2 * margin, 105.0);
     g.columns = std::clamp(static_cast<int>(width / natural), 1, std::max(1, max_columns));
     g.column_width = width / g.columns;
     const double text_width = std::max(20.0, g.column_width - sample_width - sample_gap - (g.columns > 1 ? margin : 0));
     for (const LegendEntry &e : entries)
-        g.lines.push_back(wrap_text(e.text, fonts::legend, text_width));
+        g.lines.push_back(wrap_text(e.text, font, text_width));
     return g;
 }
 
-double line_height()
+double line_height(const Font &font)
 {
-    return measure_text("0", fonts::legend).height;
+    return measure_text("0", font).height;
 }
 
 }  // namespace
 
-double legend_height(double width, const std::vector<LegendEntry> &entries, int max_columns)
+double legend_height(double width, const std::vector<LegendEntry> &entries, int max_columns, const Font &font)
 {
-    const LegendGrid g = legend_grid(width, entries, max_columns);
+    const LegendGrid g = legend_grid(width, entries, max_columns, font);
     double h = 0;
     for (std::size_t row = 0; row * g.columns < entries.size(); ++row) {
         std::size_t lines = 1;
         for (std::size_t i = row * g.columns; i < std::min(entries.size(), (row + 1) * g.columns); ++i)
             lines = std::max(lines, g.lines[i].size());
-        h += lines * line_height() + 3;
+        h += lines * line_height(font) + 3;
     }
     return h;
 }
 
-double draw_legend(Drawing &d, const Rect &area, const std::vector<LegendEntry> &entries, int max_columns)
+double draw_legend(Drawing &d, const Rect &area, const std::vector<LegendEntry> &entries, int max_columns,
+                   const Font &font)
 {
-    const LegendGrid g = legend_grid(area.w, entries, max_columns);
-    const double lh = line_height();
+    const LegendGrid g = legend_grid(area.w, entries, max_columns, font);
+    const double lh = line_height(font);
     double y = area.y;
     for (std::size_t row = 0; row * g.columns < entries.size(); ++row) {
         const std::size_t first = row * g.columns, end = std::min(entries.size(), first + g.columns);
@@ -389,7 +400,7 @@ double draw_legend(Drawing &d, const Rect &area, const std::vector<LegendEntry> 
         if (y + lines * lh + (last ? 0 : lh) > area.bottom() + 0.01) {
             const std::size_t left = entries.size() - first;
             if (y + lh <= area.bottom() + 0.01)
-                y = d.text("and " + std::to_string(left) + " more", fonts::legend, black, area.x + sample_width + sample_gap,
+                y = d.text("and " + std::to_string(left) + " more", font, black, area.x + sample_width + sample_gap,
                            y, HAlign::left, VAlign::top)
                         .bottom() +
                     3;
@@ -400,7 +411,7 @@ double draw_legend(Drawing &d, const Rect &area, const std::vector<LegendEntry> 
             entries[i].sample(d, {x, y + 1.5, sample_width, lh - 3});
             double ty = y;
             for (const std::string &l : g.lines[i])
-                ty = d.text(l, fonts::legend, black, x + sample_width + sample_gap, ty, HAlign::left, VAlign::top).bottom();
+                ty = d.text(l, font, black, x + sample_width + sample_gap, ty, HAlign::left, VAlign::top).bottom();
         }
         y += lines * lh + 3;
     }

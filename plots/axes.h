@@ -96,9 +96,11 @@ LegendEntry band_entry(std::string text, Rgb fill, double alpha, const Pen *edge
 // max_columns), each text wrapped within its column. Entries that would run
 // below area give way to a last line "and N more". Returns the y below the
 // last line.
-double draw_legend(Drawing &d, const Rect &area, const std::vector<LegendEntry> &entries, int max_columns = 1);
+double draw_legend(Drawing &d, const Rect &area, const std::vector<LegendEntry> &entries, int max_columns = 1,
+                   const Font &font = fonts::legend);
 // The height draw_legend would take for these entries in that width.
-double legend_height(double width, const std::vector<LegendEntry> &entries, int max_columns = 1);
+double legend_height(double width, const std::vector<LegendEntry> &entries, int max_columns = 1,
+                     const Font &font = fonts::legend);
 
 // Room between the parts of a figure.
 inline constexpr double margin = 8;

@@ -108,10 +108,25 @@ void add_positive(RangeFinder &f, const std::vector<double> &values)
             f.add(v);
 }
 
+namespace {
+
+// A legend in a strip under a figure of one journal column (narrower than
+// 330 pt, wider than any side column) is set smaller, to leave the plot room.
+const Font &legend_font(double width)
+{
+    return width > 180 && width < 330 ? fonts::small : fonts::legend;
+}
+
+}  // namespace
+
 Block legend_block(std::vector<LegendEntry> entries, int max_columns)
 {
-    return {[entries, max_columns](double w) { return entries.empty() ? 0.0 : legend_height(w, entries, max_columns); },
-            [entries, max_columns](Drawing &d, const Rect &r) { draw_legend(d, r, entries, max_columns); }};
+    return {[entries, max_columns](double w) {
+                return entries.empty() ? 0.0 : legend_height(w, entries, max_columns, legend_font(w));
+            },
+            [entries, max_columns](Drawing &d, const Rect &r) {
+                draw_legend(d, r, entries, max_columns, legend_font(r.w));
+            }};
 }
 
 Block paragraph_block(std::string plain, Font font, Rgb colour)
@@ -149,7 +164,7 @@ Rect layout_page(Drawing &d, double top, const std::vector<Block> &blocks, bool 
     for (const Block *b : shown)
         if (const double h = b->height(page.w); h > 0)
             total += h + gap;
-    total = std::min(total, 0.45 * page.h);
+    total = std::min(total, 0.55 * page.h);
     double y = page.bottom() - total + gap;
     for (const Block *b : shown) {
         const double h = b->height(page.w);
@@ -171,7 +186,8 @@ Rect draw_panel_heading(Drawing &d, const Rect &outer, const std::string &headin
 std::vector<Rect> grid_cells(const Rect &area, std::size_t n)
 {
     constexpr double gap = 14;
-    const std::size_t columns = n <= 1 ? 1 : 2, rows = n <= 2 ? 1 : 2;
+    // On a page of one journal column, one panel below the other.
+    const std::size_t columns = n <= 1 || area.w < 330 ? 1 : 2, rows = (n + columns - 1) / columns;
     const double w = (area.w - gap * (columns - 1)) / columns, h = (area.h - gap * (rows - 1)) / rows;
     std::vector<Rect> cells;
     for (std::size_t i = 0; i < n; ++i)

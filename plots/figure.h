@@ -99,7 +99,8 @@ Rect layout_page(Drawing &d, double top, const std::vector<Block> &blocks, bool 
 Rect draw_panel_heading(Drawing &d, const Rect &outer, const std::string &heading);
 
 // area cut into a grid of n cells (one row for two, two by two for three
-// or four), with gaps between them.
+// or four; one column on a page narrower than 330 pt), with gaps between
+// them.
 std::vector<Rect> grid_cells(const Rect &area, std::size_t n);
 
 // Writes a remark of several lines in warning colour from y in area; returns

@@ -77,7 +77,9 @@ std::int64_t last_index(Range r, double step) { return static_cast<std::int64_t>
 // r, or in r grown to multiples of the step when snapped.
 Step choose_step(Range r, int max_count, double min_step, bool snapped)
 {
-    max_count = std::max(max_count, 2);
+    // A range about zero grown to whole steps has a tick below, at and above
+    // zero: no step gives fewer than three.
+    max_count = std::max(max_count, snapped && r.lo < 0 && r.hi > 0 ? 3 : 2);
     // One decade below width / max_count: every smaller step gives more
     // than max_count ticks.
     Step s{1, static_cast<int>(std::floor(std::log10(r.width() / max_count))) - 1};

@@ -37,7 +37,7 @@ TEST(Gallery, EveryFigureAndTheReport)
     std::string message;
     for (const NamedFigure &f : all_figures())
         EXPECT_TRUE(f.write(out.path + "/" + f.name, &message)) << f.name << ": " << message;
-    for (const NamedFigure &f : all_figures([](plots::FigureOptions &o) { o.width_pt = 241, o.height_pt *= 0.9; }))
+    for (const NamedFigure &f : all_figures([](plots::FigureOptions &o) { o.width_pt = 241, o.height_pt *= 1.3; }))
         EXPECT_TRUE(f.write(out.path + "/column-" + f.name, &message)) << f.name << ": " << message;
     EXPECT_TRUE(plots::write_report(synthetic::report(150), out.path + "/report.pdf", &message)) << message;
 }

@@ -37,7 +37,7 @@ TEST(Layout, NoTwoLabelsOverlapAtEitherSize)
         std::function<void(plots::FigureOptions &)> adjust;
     } sizes[] = {
         {"default", {}},
-        {"journal column", [](plots::FigureOptions &o) { o.width_pt = 241, o.height_pt = o.height_pt * 0.9; }},
+        {"journal column", [](plots::FigureOptions &o) { o.width_pt = 241, o.height_pt = 1.3 * o.height_pt; }},
     };
     for (const auto &size : sizes)
         for (const NamedFigure &f : all_figures(size.adjust)) {

@@ -70,6 +70,7 @@ TEST(NiceTicks, SnappedRangesEndOnTicks)
         {0, 71.4, 7, 0, 80},       // 10: 0..80, 9; 20: 0..80, 5
         {-0.5, 0.37, 5, -0.5, 0.5},// 0.2: -0.6..0.4, 6; 0.5: -0.5..0.5, 3
         {6, 94, 7, 0, 100},        // 10: 0..100, 11; 20: 0..100, 6
+        {-3, 3, 2, -5, 5},         // about zero: three ticks at least; 5: -5..5
     };
     for (const Case &c : cases) {
         const Range r = plots::snap_to_ticks({c.lo, c.hi}, c.max_count);
