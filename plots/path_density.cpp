@@ -337,7 +337,7 @@ std::vector<LegendEntry> legend_entries(const PathDensityFigure &f, bool faint)
     if (!f.mean.empty())
         e.push_back(line_entry(f.prior ? "expected model of the prior (mean)" : "expected model (mean)", mean_pen));
     if (faint)
-        e.push_back(line_entry("expected model where few paths pass (under a tenth of the column's densest cells)", faint_mean_pen));
+        e.push_back(line_entry("expected model where few paths pass", faint_mean_pen));
     if (!f.median.empty())
         e.push_back({"median", [](Drawing &d, const Rect &s) {
                          Path p;
