@@ -54,18 +54,9 @@ std::string kind(const AgeFigure &f)
 AxisSpec age_spec(const AgeFigure &f, const std::string &label)
 {
     RangeFinder centres, ends;
-    for (const AgePoint &p : f.points) {
-        if (!shown(p))
-            continue;
-        centres.add(p.observed);
-        centres.add(p.predicted);
-        if (p.observed_sd > 0) {
-            ends.add(p.observed - 2 * p.observed_sd);
-            ends.add(p.observed + 2 * p.observed_sd);
-        }
-        ends.add(p.lo95);
-        ends.add(p.hi95);
-    }
+    for (const AgePoint &p : f.points)
+        if (shown(p))
+            add_estimate(centres, ends, p.observed, p.observed_sd, p.predicted, p.lo95, p.hi95);
     return value_axis(label, centres, ends, {0, 100});
 }
 
@@ -85,15 +76,7 @@ struct Mark {
 void draw_observed_predicted(Drawing &d, const Panel &p, const AgeFigure &f, SystemMarkers &markers, int *unplaced)
 {
     d.begin_clip(p.area);
-    Path one;
-    const Range r = p.x.scale.data;
-    const int steps = p.x.scale.log ? 40 : 1;
-    for (int i = 0; i <= steps; ++i) {
-        const double v = p.x.scale.log ? r.lo * std::pow(r.hi / r.lo, static_cast<double>(i) / steps)
-                                       : r.lo + i * r.width() / steps;
-        one.line_to(p.px(v), p.py(v));
-    }
-    d.stroke(std::move(one), one_to_one_pen);
+    d.stroke(one_to_one_line(p), one_to_one_pen);
     LabelPlacer labels(d, p.area);
     for (const AgePoint &a : f.points) {
         if (!shown(a))
@@ -207,18 +190,9 @@ AxisSpec age_of_property_spec(const AgeFigure &f, double AgePoint::*property, co
                               const std::string &label)
 {
     RangeFinder centres, ends;
-    for (const AgePoint &a : f.points) {
-        if (!shown(a) || !std::isfinite(a.*property))
-            continue;
-        centres.add(a.observed);
-        centres.add(a.predicted);
-        if (a.observed_sd > 0) {
-            ends.add(a.observed - 2 * a.observed_sd);
-            ends.add(a.observed + 2 * a.observed_sd);
-        }
-        ends.add(a.lo95);
-        ends.add(a.hi95);
-    }
+    for (const AgePoint &a : f.points)
+        if (shown(a) && std::isfinite(a.*property))
+            add_estimate(centres, ends, a.observed, a.observed_sd, a.predicted, a.lo95, a.hi95);
     for (const AgeCurve &c : curves) {
         ends.add(c.mean);
         ends.add(c.lo95);

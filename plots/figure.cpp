@@ -101,6 +101,49 @@ AxisSpec value_axis(std::string label, const RangeFinder &centres, const RangeFi
     return a;
 }
 
+void add_estimate(RangeFinder &centres, RangeFinder &ends, double observed, double observed_sd, double predicted,
+                  double lo95, double hi95)
+{
+    centres.add(observed);
+    centres.add(predicted);
+    if (observed_sd > 0) {
+        ends.add(observed - 2 * observed_sd);
+        ends.add(observed + 2 * observed_sd);
+    }
+    ends.add(lo95);
+    ends.add(hi95);
+}
+
+Path one_to_one_line(const Panel &p)
+{
+    Path line;
+    const Range r = p.x.scale.data;
+    const int steps = p.x.scale.log ? 40 : 1;
+    for (int i = 0; i <= steps; ++i) {
+        const double v = p.x.scale.log ? r.lo * std::pow(r.hi / r.lo, static_cast<double>(i) / steps)
+                                       : r.lo + i * r.width() / steps;
+        line.line_to(p.px(v), p.py(v));
+    }
+    return line;
+}
+
+AxisSpec time_axis(const std::vector<double> &times)
+{
+    RangeFinder t;
+    t.add(times);
+    const Range r = widen(t.get({-100, 0}), {-100, 0}, 1);
+    return {"Time (Ma)", {-r.hi, -r.lo}, false, true, false};
+}
+
+std::vector<double> ages_of(const std::vector<double> &times)
+{
+    std::vector<double> out;
+    out.reserve(times.size());
+    for (double t : times)
+        out.push_back(-t);
+    return out;
+}
+
 void add_positive(RangeFinder &f, const std::vector<double> &values)
 {
     for (double v : values)

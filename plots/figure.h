@@ -78,6 +78,22 @@ void add_all(RangeFinder &f, std::initializer_list<const std::vector<double> *> 
 // centre is positive.
 AxisSpec value_axis(std::string label, const RangeFinder &centres, const RangeFinder &ends, Range fallback);
 
+// An observed value with its 1 sigma against a prediction with its 95 %
+// interval: the values themselves into centres, the ends of the bars
+// (observed +- 2 sigma, the interval) into ends.
+void add_estimate(RangeFinder &centres, RangeFinder &ends, double observed, double observed_sd, double predicted,
+                  double lo95, double hi95);
+
+// The 1:1 line across a panel whose axes show the same quantity (a curve on
+// log axes of different ranges, a straight line otherwise).
+Path one_to_one_line(const Panel &p);
+
+// The time axis of a history: ages (-t) from the oldest on the left to the
+// present, over the times given (100 Ma to the present when none are).
+AxisSpec time_axis(const std::vector<double> &times);
+// Ages (-t) of times, for drawing on a time axis.
+std::vector<double> ages_of(const std::vector<double> &times);
+
 // The positive values of series, for the ends of a log axis.
 void add_positive(RangeFinder &f, const std::vector<double> &values);
 

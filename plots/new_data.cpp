@@ -145,18 +145,9 @@ void draw_vitrinite_figure(Drawing &d, const VitriniteFigure &f)
     const Rect area = layout_page(d, top, blocks, !f.history.x.empty());
     const std::vector<Rect> cells = grid_cells(area, f.history.x.empty() ? 1 : 2);
     RangeFinder centres, ends;
-    for (const VitriniteFigure::Point &pt : f.points) {
-        if (!shown(pt))
-            continue;
-        centres.add(pt.observed);
-        centres.add(pt.predicted);
-        if (pt.observed_sd > 0) {
-            ends.add(pt.observed - 2 * pt.observed_sd);
-            ends.add(pt.observed + 2 * pt.observed_sd);
-        }
-        ends.add(pt.lo95);
-        ends.add(pt.hi95);
-    }
+    for (const VitriniteFigure::Point &pt : f.points)
+        if (shown(pt))
+            add_estimate(centres, ends, pt.observed, pt.observed_sd, pt.predicted, pt.lo95, pt.hi95);
     const AxisSpec x = value_axis("observed %Ro", centres, ends, {0, 2});
     AxisSpec y = x;
     y.label = "predicted %Ro";
@@ -165,13 +156,7 @@ void draw_vitrinite_figure(Drawing &d, const VitriniteFigure &f)
     draw_grid(d, p);
     draw_axes(d, p);
     d.begin_clip(p.area);
-    Path one;
-    const Range r = p.x.scale.data;
-    for (int i = 0; i <= 40; ++i) {
-        const double v = p.x.scale.log ? r.lo * std::pow(r.hi / r.lo, i / 40.0) : r.lo + i * r.width() / 40;
-        one.line_to(p.px(v), p.py(v));
-    }
-    d.stroke(std::move(one), one_to_one_pen);
+    d.stroke(one_to_one_line(p), one_to_one_pen);
     LabelPlacer labels(d, p.area);
     for (const VitriniteFigure::Point &pt : f.points) {
         if (!shown(pt))
@@ -200,19 +185,14 @@ void draw_vitrinite_figure(Drawing &d, const VitriniteFigure &f)
                fonts::small, warning_colour, note_area.x, note_area.y, HAlign::left, VAlign::top);
     if (cells.size() > 1) {
         const Rect hist_outer = draw_panel_heading(d, cells[1], "(b) along the maximum-likelihood path");
-        RangeFinder t, ro;
-        t.add(f.history.x);
+        RangeFinder ro;
         ro.add(f.history.y);
-        const Range tr = widen(t.get({-100, 0}), {-100, 0}, 1);
-        const AxisSpec hx{"Time (Ma)", {-tr.hi, -tr.lo}, false, true, false};
         AxisSpec hy{"%Ro", pad(widen(ro.get({0, 2}), {0, 2}, 0.05), 0.06)};
         hy.data.lo = std::max(0.0, hy.data.lo);
-        const Panel h = make_panel(d, "history", hist_outer, hx, hy);
+        const Panel h = make_panel(d, "history", hist_outer, time_axis(f.history.x), hy);
         draw_grid(d, h);
-        std::vector<double> age(f.history.x.size());
-        std::transform(f.history.x.begin(), f.history.x.end(), age.begin(), [](double v) { return -v; });
         Path line;
-        line.polyline(mapped(age, h.x.scale), mapped(f.history.y, h.y.scale));
+        line.polyline(mapped(ages_of(f.history.x), h.x.scale), mapped(f.history.y, h.y.scale));
         d.begin_clip(h.area);
         d.stroke(std::move(line), {hex(0x8c510a), 1.3}, "history");
         d.end_clip();

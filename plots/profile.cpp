@@ -159,18 +159,14 @@ void draw_gradient_figure(Drawing &d, const GradientFigure &f)
     const std::vector<LegendEntry> entries{line_entry("median", median_pen),
                                            band_entry("95\u00a0% credible interval", colour, 0.2)};
     const Rect area = layout_page(d, top, {legend_block(entries, 3)});
-    RangeFinder t, g;
-    t.add(f.time);
+    RangeFinder g;
     add_all(g, {&f.median, &f.lo95, &f.hi95});
-    const Range tr = widen(t.get({-100, 0}), {-100, 0}, 1);
-    const AxisSpec x{"Time (Ma)", {-tr.hi, -tr.lo}, false, true, false};
     AxisSpec y{"geothermal gradient (\u00b0C/km)", pad(widen(g.get({0, 50}), {0, 50}, 1), 0.08)};
     if (!g.empty() && g.get({}).lo >= 0)
         y.data.lo = std::max(0.0, y.data.lo);
-    const Panel p = make_panel(d, "gradient", area, x, y);
+    const Panel p = make_panel(d, "gradient", area, time_axis(f.time), y);
     draw_grid(d, p);
-    std::vector<double> age(f.time.size());
-    std::transform(f.time.begin(), f.time.end(), age.begin(), [](double v) { return -v; });
+    const std::vector<double> age = ages_of(f.time);
     d.begin_clip(p.area);
     d.fill(band_path(p, age, f.lo95, f.hi95), colour, 0.2);
     Path median;
