@@ -108,9 +108,14 @@ struct AgeCurve {
     std::vector<double> x, mean, lo95, hi95;
 };
 
-// Four panels: observed against predicted ages (with grain labels),
-// residuals z against observed age, and age against eU and against radius
-// (each drawn when some grain has that value).
+// Four panels: observed against predicted ages (with grain labels, placed
+// where they overlap nothing, with a leader line when they must stand off;
+// a note counts the labels that found no place), residuals z against
+// observed age over the bands of good (|z| <= 0.67, p >= 0.5) and acceptable
+// (|z| <= 1.96, p >= 0.05) fits, and age against eU and against radius
+// (each drawn when some grain has that value). Axes say "raw He age" for
+// (U-Th)/He data and "fission-track age" for AFT and ZFT. Default size
+// 432 x 468 pt.
 struct AgeFigure {
     FigureOptions options{{}, 432, 468, 150};
     std::vector<AgePoint> points;

@@ -142,9 +142,14 @@ bool well_visited(const PathDensityFigure &f, const Ranges &r, double t, double 
 {
     if (f.n_time == 0 || f.n_temp == 0)
         return true;
-    const int i = static_cast<int>(std::floor((t - r.t.lo) / r.t.width() * f.n_time));
-    const int j = static_cast<int>(std::floor((T - r.T.lo) / r.T.width() * f.n_temp));
-    const int column = std::clamp(i, 0, f.n_time - 1);
+    // The cell of (t, T); a point off the grid (or not a number) gets the
+    // index one past its edge, so that no cell about it holds any paths.
+    auto index = [](double v, double lo, double width, int n) {
+        const double u = std::floor((v - lo) / width * n);
+        return std::isfinite(u) ? static_cast<int>(std::clamp(u, -2.0, n + 1.0)) : n + 1;
+    };
+    const int column = std::clamp(index(t, r.t.lo, r.t.width(), f.n_time), 0, f.n_time - 1);
+    const int j = index(T, r.T.lo, r.T.width(), f.n_temp);
     auto three = [&](int c) { return density_at(f, column, c - 1) + density_at(f, column, c) + density_at(f, column, c + 1); };
     double best = 0;
     for (int c = 0; c < f.n_temp; ++c)

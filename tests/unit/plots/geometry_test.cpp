@@ -101,7 +101,8 @@ TEST(PathDensityGeometry, CellsInPlaceWithTheirColours)
     ASSERT_TRUE(plots::write_path_density(f, dir.path() + "/f", &message)) << message;
     const Png png(dir.path() + "/f.png");
     ASSERT_TRUE(png.ok());
-    const plots::PanelMap *tt = drawn(f).panel("t-T");
+    const plots::Drawing d = drawn(f);
+    const plots::PanelMap *tt = d.panel("t-T");
     ASSERT_NE(tt, nullptr);
     const double px = f.options.dpi / 72;
     auto at = [&](int i_time, int i_temp) {
