@@ -209,6 +209,11 @@ Rect Drawing::box_of(const std::string &text, const Font &font, double x, double
     return place(measure_text(text, font), x, y, h, v, vertical).second;
 }
 
+Rect Drawing::box_of(const TextMetrics &m, double x, double y, HAlign h, VAlign v, bool vertical)
+{
+    return place(m, x, y, h, v, vertical).second;
+}
+
 Rect Drawing::text(const std::string &text, const Font &font, Rgb colour, double x, double y, HAlign h, VAlign v,
                    bool vertical)
 {

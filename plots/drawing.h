@@ -156,6 +156,8 @@ public:
     // The box a label would take with its anchor at (x, y).
     static Rect box_of(const std::string &text, const Font &font, double x, double y, HAlign h, VAlign v,
                        bool vertical = false);
+    // The same for a label already measured.
+    static Rect box_of(const TextMetrics &m, double x, double y, HAlign h, VAlign v, bool vertical = false);
     // Sets a label with its anchor at (x, y) and returns its box. A vertical
     // label reads upwards; h then runs along it (bottom to top) and v across.
     Rect text(const std::string &text, const Font &font, Rgb colour, double x, double y, HAlign h, VAlign v,

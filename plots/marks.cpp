@@ -171,11 +171,12 @@ bool LabelPlacer::place(const std::string &text, const Font &font, Rgb colour, d
     auto inside = [&](const Rect &b) {
         return b.x >= bounds_.x && b.y >= bounds_.y && b.right() <= bounds_.right() && b.bottom() <= bounds_.bottom();
     };
+    const TextMetrics metrics = measure_text(text, font);
     const Spot *chosen = nullptr;
     // Clear of labels and marks first; failing that, clear of labels and
     // on the fewest marks, as close as can be.
     for (const Spot &s : spots) {
-        const Rect b = Drawing::box_of(text, font, s.anchor.x, s.anchor.y, s.h, s.v);
+        const Rect b = Drawing::box_of(metrics, s.anchor.x, s.anchor.y, s.h, s.v);
         if (inside(b) && on_marks(b) == 0 && free_of_labels(b) && (s.ring == 0 || leader_clear({x, y}, b))) {
             chosen = &s;
             break;
@@ -184,7 +185,7 @@ bool LabelPlacer::place(const std::string &text, const Font &font, Rgb colour, d
     if (chosen == nullptr) {
         double least = std::numeric_limits<double>::infinity();
         for (const Spot &s : spots) {
-            const Rect b = Drawing::box_of(text, font, s.anchor.x, s.anchor.y, s.h, s.v);
+            const Rect b = Drawing::box_of(metrics, s.anchor.x, s.anchor.y, s.h, s.v);
             if (s.ring > 1 || !inside(b) || !free_of_labels(b) || (s.ring > 0 && !leader_clear({x, y}, b)))
                 continue;
             if (const double m = on_marks(b); m < least) {
