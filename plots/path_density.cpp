@@ -16,7 +16,7 @@ namespace plots {
 namespace {
 
 const Pen mean_pen{black, 1.7};
-const Pen faint_mean_pen{hex(0x555555), 0.9, {0.6, 1.8}};
+const Pen faint_mean_pen{black, 1.1, {1.2, 1.6}};
 const Pen median_pen{hex(0xf4f4f4), 0.9};
 const Pen median_halo_pen{hex(0x333333), 1.9};
 const Pen band_pen{black, 0.8, {3.5, 2}};
@@ -135,8 +135,8 @@ Path curve_path(const Panel &p, const std::vector<double> &t, const std::vector<
     return path;
 }
 
-// Whether paths pass near the expected model at (t, T): the three cells
-// about it hold at least a tenth of what the column's most probable three
+// Whether paths pass near the expected model at (t, T): the five cells
+// about it hold at least a tenth of what the column's most probable five
 // cells hold. Where no density is given, every point counts as passed.
 bool well_visited(const PathDensityFigure &f, const Ranges &r, double t, double T)
 {
@@ -150,11 +150,18 @@ bool well_visited(const PathDensityFigure &f, const Ranges &r, double t, double 
     };
     const int column = std::clamp(index(t, r.t.lo, r.t.width(), f.n_time), 0, f.n_time - 1);
     const int j = index(T, r.T.lo, r.T.width(), f.n_temp);
-    auto three = [&](int c) { return density_at(f, column, c - 1) + density_at(f, column, c) + density_at(f, column, c + 1); };
+    // Five cells, so that a mean at the edge of a narrow band of paths
+    // (the rounding of the grid) still counts as passed.
+    auto near = [&](int c) {
+        double sum = 0;
+        for (int k = c - 2; k <= c + 2; ++k)
+            sum += density_at(f, column, k);
+        return sum;
+    };
     double best = 0;
     for (int c = 0; c < f.n_temp; ++c)
-        best = std::max(best, three(c));
-    return best <= 0 || three(j) >= negligible * best;
+        best = std::max(best, near(c));
+    return best <= 0 || near(j) >= negligible * best;
 }
 
 // The expected model, solid where paths pass and dotted where few do.
