@@ -47,7 +47,8 @@ struct Ticks {
 Ticks nice_ticks(Range r, int max_count, double min_step = 0);
 
 // r grown outwards to the nearest multiples of the step that nice_ticks
-// would choose, so an axis starts and ends on a tick.
+// would choose, so an axis starts and ends on a tick. A range about zero
+// takes at least three ticks (below, at and above zero) whatever max_count.
 Range snap_to_ticks(Range r, int max_count, double min_step = 0);
 
 // The label of a tick: as many decimals as the step needs, a true minus
