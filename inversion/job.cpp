@@ -51,9 +51,19 @@ Structure structure_of(const models::Sample &sample, const models::SampleSet &se
 
 bool prepare_job(const JobOptions &options, Job *job, std::string *message)
 {
+    models::Sample sample;
+    Constraints constraints;
+    return models::read_sample(options.sample, &sample, message)
+           && read_constraints(options.constraints, &constraints, message)
+           && prepare_job(options, std::move(sample), std::move(constraints), job, message);
+}
+
+bool prepare_job(const JobOptions &options, models::Sample sample, Constraints constraints, Job *job,
+                 std::string *message)
+{
     job->options = options;
-    if (!models::read_sample(options.sample, &job->sample, message))
-        return false;
+    job->sample = std::move(sample);
+    job->constraints = std::move(constraints);
     job->warnings = job->sample.warnings;
     for (const models::Datum &d : job->sample.data)
         if (!has_observation(d)) {
@@ -61,8 +71,6 @@ bool prepare_job(const JobOptions &options, Job *job, std::string *message)
                        + observation_name(d) + ": an inversion needs one for every datum";
             return false;
         }
-    if (!read_constraints(options.constraints, &job->constraints, message))
-        return false;
     models::ModelSettings settings;
     settings.model_error = job->constraints.model_error;
     if (!job->model.prepare(job->sample, settings, message))

@@ -44,6 +44,10 @@ struct Job {
 // drawn from. False with *message (one line naming the file, the line and
 // the value) otherwise.
 bool prepare_job(const JobOptions &options, Job *job, std::string *message);
+// The same from a sample and constraints already read (or made in memory):
+// the files that options names serve only to name them in messages.
+bool prepare_job(const JobOptions &options, models::Sample sample, Constraints constraints, Job *job,
+                 std::string *message);
 
 // The chains `indices` of the run, each with its first history drawn (or,
 // with resume bytes, loaded from them). False, with *message, when one

@@ -173,25 +173,38 @@ HistoryRead read_history(const std::string &file)
         return r;
     }
     const std::vector<Token> tokens = tokens_of(fp.get());
-    std::vector<double> t, T;
+    // Pairs, or triples when the first line of data holds three numbers.
+    std::size_t width = 2;
+    if (!tokens.empty()) {
+        std::size_t on_first = 0;
+        double v;
+        while (on_first < tokens.size() && tokens[on_first].line == tokens[0].line
+               && kind_of(tokens[on_first].text, &v) == Kind::Number)
+            ++on_first;
+        if (on_first == 3 && (on_first == tokens.size() || tokens[on_first].line != tokens[0].line))
+            width = 3;
+    }
+    std::vector<double> t, T, G;
     std::vector<int> lines;
     std::size_t k = 0;
     for (; k < tokens.size(); ++k) {
         double v;
         const Kind kind = kind_of(tokens[k].text, &v);
         if (kind == Kind::NonFinite) {
-            r.message = point_message(file, tokens[k].line, k / 2, "not a finite number: \"")
+            r.message = point_message(file, tokens[k].line, k / width, "not a finite number: \"")
                         + tokens[k].text + "\"";
             return r;
         }
         if (kind == Kind::Text)
             break;
-        (k % 2 == 0 ? t : T).push_back(v);
-        if (k % 2 == 0)
+        (k % width == 0 ? t : k % width == 1 ? T : G).push_back(v);
+        if (k % width == 0)
             lines.push_back(tokens[k].line);
     }
-    if (t.size() != T.size()) {
-        r.message = point_message(file, lines.back(), t.size() - 1, "a time without its temperature");
+    if (t.size() != T.size() || (width == 3 && G.size() != t.size())) {
+        r.message = point_message(file, lines.back(), t.size() - 1,
+                                  width == 3 ? "a point without its temperature and gradient"
+                                             : "a time without its temperature");
         return r;
     }
     // Notes after the data are allowed; numbers after them are data the
@@ -220,6 +233,12 @@ HistoryRead read_history(const std::string &file)
         r.message = point_message(file, lines[where], where, path_fault_text(fault));
         return r;
     }
+    for (std::size_t j = 0; j < G.size(); ++j)
+        if (!(G[j] >= 0 && G[j] <= 500)) {
+            r.message = point_message(file, lines[j], j, "the geothermal gradient must lie between 0 and 500 C/km, "
+                                                         "found " + csv::number_text(G[j]));
+            return r;
+        }
     if (-t.front() > kEarthAgeMa) {
         r.message = point_message(file, lines[0], 0, "the history starts at " + csv::number_text(t.front()) +
                                                          " Ma, before the Earth formed (4567 Ma ago): are the times in " +
@@ -231,13 +250,23 @@ HistoryRead read_history(const std::string &file)
     // segment to 0.
     const std::size_t n = t.size();
     const std::size_t i = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), 0.0) - t.begin());
+    const bool graded = width == 3;
     if (i == n) {
         if (t.back() < 0) {
+            const double f = (0 - t[n - 1]) / (t[n - 1] - t[n - 2]);
+            T.push_back(T[n - 1] + (T[n - 1] - T[n - 2]) * f);
+            if (graded)
+                G.push_back(G[n - 1] + (G[n - 1] - G[n - 2]) * f);
             t.push_back(0);
-            T.push_back(T[n - 1] + (T[n - 1] - T[n - 2]) / (t[n - 1] - t[n - 2]) * (0 - t[n - 1]));
         }
     } else if (t[i - 1] < 0) {
-        const double T0 = T[i - 1] + (T[i] - T[i - 1]) * (0 - t[i - 1]) / (t[i] - t[i - 1]);
+        const double f = (0 - t[i - 1]) / (t[i] - t[i - 1]);
+        const double T0 = T[i - 1] + (T[i] - T[i - 1]) * f;
+        if (graded) {
+            const double G0 = G[i - 1] + (G[i] - G[i - 1]) * f;
+            G.resize(i);
+            G.push_back(G0);
+        }
         t.resize(i);
         T.resize(i);
         t.push_back(0);
@@ -245,6 +274,8 @@ HistoryRead read_history(const std::string &file)
     } else {
         t.resize(i);
         T.resize(i);
+        if (graded)
+            G.resize(i);
     }
     if (make_path(t, T, &r.path, &where) != PathFault::None) {
         // Only the point made at the present can fail now.
@@ -253,8 +284,17 @@ HistoryRead read_history(const std::string &file)
         return r;
     }
     warn_on_temperatures(file, read_T, lines, r.path, &r.warnings);
+    r.gradient = std::move(G);
     r.ok = true;
     return r;
+}
+
+PathFault offset_path(const Path &reference, const std::vector<double> &gradient, double offset_m, Path *out)
+{
+    std::vector<double> T = reference.temperature();
+    for (std::size_t i = 0; i < T.size(); ++i)
+        T[i] += gradient[i] * offset_m / 1000;
+    return make_path(reference.time(), std::move(T), out);
 }
 
 std::string history_text(const Path &path)

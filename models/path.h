@@ -63,6 +63,10 @@ const char *path_fault_text(PathFault fault);
 // years). What is possible but unusual is warned about: numbers after the
 // end of the data, a point colder than -50 C or hotter than 500 C, and
 // temperatures that all lie between 273 and 700 (kelvin read as degrees C?).
+//
+// A file whose first line of data holds three numbers gives a geothermal
+// gradient (C/km) at each point, for the samples of a profile: then every
+// point is a triple "time temperature gradient".
 struct HistoryRead {
     bool ok = false;
     std::string message;            // on failure: names the file and the point
@@ -70,8 +74,15 @@ struct HistoryRead {
     // its likely cause.
     std::vector<std::string> warnings;
     Path path;
+    // The gradient at each point of path (empty for a file of pairs).
+    std::vector<double> gradient;
 };
 HistoryRead read_history(const std::string &file);
+
+// The path of a sample offset_m metres below the reference sample whose
+// path is `reference`, the geothermal gradient (C/km) being gradient[i] at
+// point i: T + G dz / 1000, linear between the points as both are.
+PathFault offset_path(const Path &reference, const std::vector<double> &gradient, double offset_m, Path *out);
 
 // Writes a path in the history file format ("%.10g %.10g" per line).
 std::string history_text(const Path &path);

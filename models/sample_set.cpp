@@ -50,6 +50,25 @@ void SampleSet::predict(std::size_t site, const Path &path, std::vector<Predicti
         (*out)[data_[site][k]] = scratch_[k];
 }
 
+bool SampleSet::predict(const Path &reference, const std::vector<double> &gradient, std::vector<Prediction> *out,
+                        std::string *message)
+{
+    out->assign(site_.size(), Prediction{});
+    for (std::size_t s = 0; s < models_.size(); ++s) {
+        Path path = reference;
+        if (offsets_[s] != 0) {
+            const PathFault fault = offset_path(reference, gradient, offsets_[s], &path);
+            if (fault != PathFault::None) {
+                *message = "the history of sample " + names_[s] + ", " + std::to_string(offsets_[s])
+                           + " m below the reference: " + path_fault_text(fault);
+                return false;
+            }
+        }
+        predict(s, path, out);
+    }
+    return true;
+}
+
 std::vector<GrainParameter> SampleSet::parameters() const
 {
     std::vector<GrainParameter> out;

@@ -32,10 +32,23 @@ public:
 
     SampleModel &model(std::size_t site) { return models_[site]; }
     const SampleModel &model(std::size_t site) const { return models_[site]; }
+    // A datum's model (after a prediction: its lengths), by the file's row.
+    const DatumModel &datum(std::size_t i) const { return models_[site_[i]].datum(local_[i]); }
+    const LengthDistribution &lengths(std::size_t i) const { return models_[site_[i]].lengths(local_[i]); }
+    const std::vector<double> &observed_lengths(std::size_t i) const
+    {
+        return models_[site_[i]].observed_lengths(local_[i]);
+    }
 
     // Every datum of sample `site` along its path, written into *out (in
     // the file's order, sized to every datum of the file).
     void predict(std::size_t site, const Path &path, std::vector<Prediction> *out);
+    // Every datum of every sample along the history of the reference sample
+    // and the gradient at each of its points (C/km; empty for a set of one
+    // position). False, with *message, when a sample's path is not one (it
+    // would pass 1500 C).
+    bool predict(const Path &reference, const std::vector<double> &gradient, std::vector<Prediction> *out,
+                 std::string *message);
 
     // The grain parameters of every sample (datum: the file's row index).
     std::vector<GrainParameter> parameters() const;

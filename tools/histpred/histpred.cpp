@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "models/csv.h"
@@ -12,12 +13,17 @@ const char *const kHistpredHelp =
     "histpred: predicted ages and track lengths of a sample along a thermal history\n"
     "\n"
     "Usage: histpred -t HISTORY -s SAMPLE.csv [-o OUT.csv] [-L LENGTHS.csv] [--fit FIT.csv]\n"
-    "                [--no-normalise]\n"
+    "                [-G GRADIENT] [--no-normalise]\n"
     "\n"
     "  -t HISTORY      thermal history: pairs \"time temperature\", time in Ma (past\n"
     "                  negative, up to 0), temperature in degrees C, linear between\n"
     "                  points; He and tracks accumulate from the first point\n"
-    "  -s SAMPLE.csv   the sample: one row per datum (AHe, ZHe, AFT, ZFT, VR)\n"
+    "  -s SAMPLE.csv   the sample: one row per datum (AHe, ZHe, AFT, ZFT, VR);\n"
+    "                  for a profile, several samples with their elevation_m or\n"
+    "                  depth_m, the history being that of the highest (shallowest)\n"
+    "  -G GRADIENT     geothermal gradient of a profile, C/km: a sample dz metres\n"
+    "                  below the reference is hotter by GRADIENT dz / 1000 (or a\n"
+    "                  third column of the history gives it at each point)\n"
     "  -o OUT.csv      write the predictions there (default: standard output)\n"
     "  -L LENGTHS.csv  write the predicted length distribution of each AFT datum\n"
     "                  there: grain,length_um,density on a 0.1 um grid, 0 to 20 um\n"
@@ -56,6 +62,19 @@ bool histpred_options(int argc, char **argv, HistpredOptions *out, std::string *
         }
         if (!std::strcmp(arg, "--no-normalise")) {
             o.normalise = false;
+            continue;
+        }
+        if (!std::strcmp(arg, "-G")) {
+            char *end = nullptr;
+            const char *text = i + 1 < argc ? argv[i + 1] : "";
+            const double g = std::strtod(text, &end);
+            if (*text == '\0' || *end != '\0' || !(g >= 0 && g <= 500)) {
+                *message = std::string("option -G: \"") + text + "\" is not a gradient from 0 to 500 C/km";
+                return false;
+            }
+            o.has_gradient = true;
+            o.gradient = g;
+            ++i;
             continue;
         }
         if (!std::strcmp(arg, "-t"))
@@ -122,7 +141,7 @@ bool is_ft(const models::Datum &d)
 }
 
 // Why a fission-track datum with measured tracks has no likelihood.
-std::string impossible_tracks(const models::SampleModel &model, std::size_t i)
+std::string impossible_tracks(const models::SampleSet &model, std::size_t i)
 {
     if (model.lengths(i).empty())
         return "this history leaves no track (every one is annealed), yet " +
@@ -132,7 +151,7 @@ std::string impossible_tracks(const models::SampleModel &model, std::size_t i)
 
 }  // namespace
 
-bool check_predictions(const models::Sample &sample, const models::SampleModel &model,
+bool check_predictions(const models::Sample &sample, const models::SampleSet &model,
                        const std::vector<models::Prediction> &p, std::vector<std::string> *warnings,
                        std::string *message)
 {
@@ -165,7 +184,7 @@ bool check_predictions(const models::Sample &sample, const models::SampleModel &
     return true;
 }
 
-std::string prediction_table(const models::Sample &sample, const models::SampleModel &model,
+std::string prediction_table(const models::Sample &sample, const models::SampleSet &model,
                              const std::vector<models::Prediction> &p)
 {
     std::string out;
@@ -199,7 +218,7 @@ std::string value_cell(double v)
 
 }  // namespace
 
-std::string fit_table(const models::Sample &sample, const models::SampleModel &model,
+std::string fit_table(const models::Sample &sample, const models::SampleSet &model,
                       const std::vector<models::Prediction> &p, double model_error)
 {
     std::string out = "sample,grain,system,statistic,n,observed,predicted,sigma,value,p\n";
@@ -222,7 +241,7 @@ std::string fit_table(const models::Sample &sample, const models::SampleModel &m
     return out;
 }
 
-std::string length_table(const models::Sample &sample, const models::SampleModel &model)
+std::string length_table(const models::Sample &sample, const models::SampleSet &model)
 {
     std::string out = "grain,length_um,density\n";
     for (std::size_t i = 0; i < sample.data.size(); ++i) {
@@ -236,4 +255,35 @@ std::string length_table(const models::Sample &sample, const models::SampleModel
         }
     }
     return out;
+}
+
+bool profile_gradient(const HistpredOptions &o, const models::Sample &sample, const models::HistoryRead &history,
+                      std::vector<double> *gradient, std::string *message)
+{
+    bool profile = false;
+    for (const models::Site &s : sample.sites)
+        profile = profile || s.offset_m != 0;
+    const bool in_history = !history.gradient.empty();
+    if (o.has_gradient && in_history) {
+        *message = "the gradient is given twice: by -G and by the third column of " + o.history;
+        return false;
+    }
+    if (!profile) {
+        if (o.has_gradient || in_history) {
+            *message = sample.path + ": one sample (or samples at one position): a gradient ("
+                       + std::string(o.has_gradient ? "-G" : "the history's third column")
+                       + ") needs a profile of samples at several positions";
+            return false;
+        }
+        gradient->clear();
+        return true;
+    }
+    if (!o.has_gradient && !in_history) {
+        *message = sample.path + ": " + std::to_string(sample.sites.size())
+                   + " samples at different positions (a profile): give the geothermal gradient with -G (C/km) "
+                     "or as a third column of the history";
+        return false;
+    }
+    *gradient = in_history ? history.gradient : std::vector<double>(history.path.size(), o.gradient);
+    return true;
 }

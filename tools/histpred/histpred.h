@@ -5,14 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "models/path.h"
 #include "models/sample.h"
-#include "models/sample_model.h"
+#include "models/sample_set.h"
 
 struct HistpredOptions {
     std::string history, sample, output, lengths, fit;
     bool normalise = true;
     bool help = false;
+    // The geothermal gradient (C/km) of a profile, constant through time.
+    bool has_gradient = false;
+    double gradient = 0;
 };
+
+// The gradient at each point of the history for the samples of a profile:
+// -G, or the history's third column (not both). Empty for a file of one
+// position. False, with *message, when a profile has none, or a file of one
+// position is given one.
+bool profile_gradient(const HistpredOptions &options, const models::Sample &sample,
+                      const models::HistoryRead &history, std::vector<double> *gradient, std::string *message);
 
 // Reads the command line. False with *message (one line) on an unknown
 // option, an option without its value, or a missing -t or -s.
@@ -26,7 +37,7 @@ extern const char *const kHistpredHelp;
 // model gave no finite He content). A datum whose measured tracks this path
 // makes impossible (a track where the predicted density is 0) has no
 // log-likelihood to print: a warning in *warnings says so.
-bool check_predictions(const models::Sample &sample, const models::SampleModel &model,
+bool check_predictions(const models::Sample &sample, const models::SampleSet &model,
                        const std::vector<models::Prediction> &p, std::vector<std::string> *warnings,
                        std::string *message);
 
@@ -35,7 +46,7 @@ bool check_predictions(const models::Sample &sample, const models::SampleModel &
 // apply to the datum is empty, and so are the mean length and its SD when the
 // path leaves no track, and loglik when the path makes an observation
 // impossible).
-std::string prediction_table(const models::Sample &sample, const models::SampleModel &model,
+std::string prediction_table(const models::Sample &sample, const models::SampleSet &model,
                              const std::vector<models::Prediction> &p);
 
 // How well the path fits each observation (--fit), as CSV:
@@ -45,9 +56,9 @@ std::string prediction_table(const models::Sample &sample, const models::SampleM
 // the mean track length; sigma its standard error); then a row "verdict"
 // whose value is good, acceptable or poor and p the least p (both empty
 // without any observation). A cell with no value is empty.
-std::string fit_table(const models::Sample &sample, const models::SampleModel &model,
+std::string fit_table(const models::Sample &sample, const models::SampleSet &model,
                       const std::vector<models::Prediction> &p, double model_error);
 
 // The predicted length distribution of each fission-track datum:
 // grain,length_um,density on a 0.1 um grid from 0 to 20 um.
-std::string length_table(const models::Sample &sample, const models::SampleModel &model);
+std::string length_table(const models::Sample &sample, const models::SampleSet &model);

@@ -92,13 +92,18 @@ int main(int argc, char **argv)
         return fail(message);
     warn(sample.warnings);
 
+    std::vector<double> gradient;
+    if (!profile_gradient(options, sample, history, &gradient, &message))
+        return fail(message);
+
     models::ModelSettings settings;
     settings.normalise_aft = options.normalise;
-    models::SampleModel model;
+    models::SampleSet model;
     if (!model.prepare(sample, settings, &message))
         return fail(message);
     std::vector<models::Prediction> predictions;
-    model.predict(history.path, &predictions);
+    if (!model.predict(history.path, gradient, &predictions, &message))
+        return fail(message);
     std::vector<std::string> warnings;
     if (!check_predictions(sample, model, predictions, &warnings, &message))
         return fail(message);
