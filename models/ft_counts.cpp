@@ -22,11 +22,6 @@ bool detector(const FtCounts &c)
     return c.method == FtCounts::Method::ExternalDetector;
 }
 
-bool whole(double n)
-{
-    return std::isfinite(n) && n >= 0 && n == std::floor(n);
-}
-
 // lambda g zeta (rho_d), per Myr: t = ln(1 + scale R)/lambda with R = Ns/Ni
 // or Ns/(Omega P).
 double scale_of(const FtCounts &c)
@@ -61,67 +56,6 @@ CountAge age_with_error(const FtCounts &c, double Ns, double Ni_or_exposure)
 }
 
 }  // namespace
-
-DataCheck check_counts(const FtCounts &counts, FtCounts *usable)
-{
-    DataCheck out;
-    const bool edm = detector(counts);
-    if (counts.method == FtCounts::Method::None)
-        return out.refuse("no track counts");
-    if (!(counts.zeta > 0) || !std::isfinite(counts.zeta))
-        return out.refuse("zeta must be above 0, found %g", counts.zeta);
-    if (!(counts.zeta_sd >= 0) || !std::isfinite(counts.zeta_sd))
-        return out.refuse("the sd of zeta must be 0 or more, found %g", counts.zeta_sd);
-    if (edm) {
-        if (!(counts.rho_d_cm2 > 0) || !std::isfinite(counts.rho_d_cm2))
-            return out.refuse("rho_d must be above 0 tracks/cm2, found %g", counts.rho_d_cm2);
-        if (!whole(counts.Nd))
-            return out.refuse("Nd must be a whole number of tracks, 0 or more, found %g", counts.Nd);
-        if (counts.Nd == 0)
-            out.warn("Nd is 0: the dosimeter's counting error is left out of the ages' errors");
-        if (counts.zeta < 200 || counts.zeta > 500)
-            out.warn("zeta %g yr cm2 is outside 200-500, usual for apatite", counts.zeta);
-    }
-    FtCounts kept = counts;
-    kept.grains.clear();
-    double sum_Ns = 0, sum_Ni = 0;
-    for (std::size_t j = 0; j < counts.grains.size(); ++j) {
-        const FtGrainCount &g = counts.grains[j];
-        const std::size_t name = j + 1;
-        if (!whole(g.Ns))
-            return out.refuse("grain %zu: Ns must be a whole number of tracks, 0 or more, found %g", name, g.Ns);
-        if (edm) {
-            if (!whole(g.Ni))
-                return out.refuse("grain %zu: Ni must be a whole number of tracks, 0 or more, found %g", name, g.Ni);
-            if (g.Ns + g.Ni == 0) {
-                out.warn("grain %zu: no track (Ns + Ni = 0) says nothing of the age: left out", name);
-                continue;
-            }
-        } else {
-            if (!(g.area_cm2 > 0) || !std::isfinite(g.area_cm2))
-                return out.refuse("grain %zu: the counted area must be above 0 cm2, found %g", name, g.area_cm2);
-            if (!(g.U_ppm >= 0) || !std::isfinite(g.U_ppm))
-                return out.refuse("grain %zu: U must be 0 or more, found %g", name, g.U_ppm);
-            if (g.U_ppm == 0) {
-                if (g.Ns > 0)
-                    return out.refuse("grain %zu: %g spontaneous tracks but no U", name, g.Ns);
-                out.warn("grain %zu: no track and no U says nothing of the age: left out", name);
-                continue;
-            }
-        }
-        sum_Ns += g.Ns;
-        sum_Ni += g.Ni;
-        kept.grains.push_back(g);
-    }
-    if (kept.grains.empty())
-        return out.refuse("no grain with tracks");
-    if (edm && sum_Ni == 0)
-        return out.refuse("no induced track in any grain: the age is unbounded");
-    if (sum_Ns == 0)
-        out.warn("no spontaneous track in any grain: the pooled age is 0 and there is no central age");
-    *usable = std::move(kept);
-    return out;
-}
 
 namespace {
 

@@ -27,24 +27,9 @@
 
 #include <vector>
 
-#include "models/data_check.h"
 #include "models/sample.h"
 
 namespace models {
-
-// Whether a set of counts can be used: copies into *usable (when ok) the
-// grains that carry
-// information. Refused: no method, zeta <= 0, a negative zeta sd, for the
-// external detector rho_d <= 0 or Nd negative or not whole, a count negative
-// or not whole (or not a number), an LA-ICP-MS grain of area <= 0 or
-// negative U or tracks without U, no grain left, no induced track
-// (external detector). Dropped with a warning: a grain with no track at all
-// (Ns + Ni = 0; LA-ICP-MS: Ns = 0 and U = 0), which says nothing of the
-// age. Warned: no spontaneous track in the whole sample (pooled age 0, no
-// central age), Nd = 0 (the dosimeter's error is left out), an external
-// detector zeta outside 200-500 yr cm^2 (typical of apatite). Grains are
-// named by their order in the counts ("grain 3"), from 1.
-DataCheck check_counts(const FtCounts &counts, FtCounts *usable);
 
 // An age from counts with its 1 sigma (Ma). A grain without spontaneous
 // tracks has age 0 and, instead of a sigma (infinite), the 95 % upper limit

@@ -10,6 +10,9 @@
 #include <utility>
 
 #include "csv.h"
+#include "models/fission_track.h"
+#include "models/vitrinite.h"
+#include "models/zircon_ft.h"
 #include "grain_files.h"
 #include "models/plausibility.h"
 
@@ -90,13 +93,6 @@ constexpr double kLowRhoD = 1e4;
 // Track lengths beyond l0 by more than this (um) are not confined tracks of
 // the mineral as measured.
 constexpr double kLongTrackMargin = 3;
-// Initial mean length of zircon fission tracks, um (Yamada et al. 2007).
-constexpr double kZirconL0 = 11.17;
-// Easy%Ro (Sweeney and Burnham 1990) spans exp(-1.6) to exp(-1.6 + 3.7 x
-// 0.85); Basin%Ro (Nielsen et al. 2017) 0.2104 to 0.2104 exp(3.7 x 0.9215).
-// An observation outside its model's span cannot be fitted.
-constexpr double kEasyRoFloor = 0.2019, kEasyRoCeiling = 4.688;
-constexpr double kBasinRoFloor = 0.2104, kBasinRoCeiling = 6.365;
 // Elevations and depths: the highest summit (8849 m), the deepest ocean
 // floor (about -11000 m) and the deepest borehole (12262 m, Kola).
 constexpr double kMaxElevation = 8849, kMinElevation = -11000, kMaxDepth = 12262;
@@ -465,7 +461,7 @@ double raw_l0(const Datum &d)
         return kZirconL0;
     if (d.has_l0)
         return d.l0_um;
-    return d.has_dpar ? 15.63 + 0.283 * d.dpar_um : 16.1;
+    return d.has_dpar ? l0_unprojected_from_dpar(d.dpar_um) : kDefaultL0;
 }
 
 bool read_lengths(const Row &row, FileState *state, std::string *message, Datum *d)
@@ -562,8 +558,10 @@ bool read_vr(const Row &row, const std::string &kind, Datum *d)
         !row.required_number(kRoSd, kRoSdBounds, kind, &d->ro_sd_pct))
         return false;
     d->has_ro = true;
+    // An observation outside the span of its model cannot be fitted.
     const bool easy = d->vr_model == VrModel::EasyRo;
-    const double floor = easy ? kEasyRoFloor : kBasinRoFloor, ceiling = easy ? kEasyRoCeiling : kBasinRoCeiling;
+    const VitriniteKinetics &kinetics = vitrinite_kinetics(d->vr_model);
+    const double floor = kinetics.floor(), ceiling = kinetics.ceiling();
     const std::string model = easy ? "Easy%Ro" : "Basin%Ro";
     const std::string value = "%Ro " + number_text(d->ro_pct);
     if (d->ro_pct < floor)

@@ -403,48 +403,4 @@ double ratio_loglik(const RatioEvolution &predicted, const ObservedRatios &obser
     return sum;
 }
 
-DataCheck check_heating_steps(const std::vector<HeatingStep> &steps)
-{
-    DataCheck out;
-    if (steps.empty())
-        return out.refuse("no heating step");
-    double he3 = 0, he4 = 0, last_T = -kKelvin;
-    bool rising = true;
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-        const HeatingStep &s = steps[k];
-        if (s.fusion && k + 1 != steps.size())
-            return out.refuse("line %d: the fusion step must be the last", s.line);
-        for (double v : {s.he3, s.he3_sd, s.he4, s.he4_sd})
-            if (!(v >= 0) || !std::isfinite(v))
-                return out.refuse("line %d: amounts and their sd must be 0 or more, found %g", s.line, v);
-        if (!s.fusion) {
-            if (!(s.duration_min > 0) || !std::isfinite(s.duration_min))
-                return out.refuse("line %d: the duration must be above 0 min, found %g", s.line, s.duration_min);
-            if (!(s.T_C > -kKelvin) || !std::isfinite(s.T_C))
-                return out.refuse("line %d: the temperature must be above -273.15 C, found %g", s.line, s.T_C);
-            rising = rising && s.T_C > last_T;
-            last_T = s.T_C;
-        }
-        he3 += s.he3;
-        he4 += s.he4;
-    }
-    if (!(he3 > 0))
-        return out.refuse("no 3He in any step");
-    if (!(he4 > 0))
-        return out.refuse("no 4He in any step");
-    for (const HeatingStep &s : steps) {
-        if (s.he3 == 0) {
-            out.warn("line %d: no 3He, no ratio: the step is left out of the fit", s.line);
-            continue;
-        }
-        if (s.he3_sd == 0 && s.he4_sd == 0)
-            return out.refuse("line %d: the ratio needs an error (both sd are 0)", s.line);
-        if (s.he3 < 1e-4 * he3)
-            out.warn("line %d: %.2g of the 3He: a noisy ratio, weighed by its counting error", s.line, s.he3 / he3);
-    }
-    if (!rising)
-        out.warn("the lab temperatures do not increase from step to step");
-    return out;
-}
-
 }  // namespace models

@@ -39,7 +39,6 @@
 
 #include "models/alpha.h"
 #include "models/constants.h"
-#include "models/data_check.h"
 #include "models/sample.h"
 
 namespace models {
@@ -176,13 +175,5 @@ ObservedRatios observed_ratios(const std::vector<HeatingStep> &steps);
 // Gaussian log-likelihood of the observed ratios given the predicted ones,
 // over the steps used (normalisation included).
 double ratio_loglik(const RatioEvolution &predicted, const ObservedRatios &observed);
-
-// Whether a step-heating record can be used. Refused: no step, a negative
-// amount or sd, a duration <= 0 or a temperature <= 0 K of a heating step,
-// a fusion step that is not the last, no 3He in all (or no 4He). Warned:
-// lab temperatures that do not increase; a step without 3He (no ratio:
-// left out of the fit); a step with less than 1e-4 of the 3He (its ratio is
-// noisy and weighs by its counting error); a ratio with no error.
-DataCheck check_heating_steps(const std::vector<HeatingStep> &steps);
 
 }  // namespace models

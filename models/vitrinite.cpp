@@ -187,15 +187,4 @@ std::vector<double> vitrinite_ro_history(const VitriniteKinetics &kinetics, cons
     return out;
 }
 
-DataCheck check_observed_ro(const VitriniteKinetics &kinetics, double ro_pct)
-{
-    DataCheck out;
-    if (!(ro_pct > 0) || !std::isfinite(ro_pct))
-        return out.refuse("%%Ro must be a number above 0, found %g", ro_pct);
-    if (ro_pct < kinetics.floor() || ro_pct > kinetics.ceiling())
-        out.warn("%%Ro %g lies outside what the model can give (%.4g to %.4g): no history fits it", ro_pct,
-                 kinetics.floor(), kinetics.ceiling());
-    return out;
-}
-
 }  // namespace models

@@ -21,7 +21,6 @@
 
 #include <vector>
 
-#include "models/data_check.h"
 #include "models/path.h"
 #include "models/sample.h"
 
@@ -94,10 +93,5 @@ double vitrinite_ro(const VitriniteKinetics &kinetics, const Path &path);
 // within the path), for the figure of maturation against time.
 std::vector<double> vitrinite_ro_history(const VitriniteKinetics &kinetics, const Path &path,
                                          const std::vector<double> &times);
-
-// Whether an observed %Ro can be compared with the model: refused when not
-// above 0 (or not a number), usable with a warning outside the model's
-// floor and ceiling, where no history fits it.
-DataCheck check_observed_ro(const VitriniteKinetics &kinetics, double ro_pct);
 
 }  // namespace models

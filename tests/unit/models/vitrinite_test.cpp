@@ -191,23 +191,3 @@ TEST(Vitrinite, ConversionOfTheReactedFraction)
     for (const Case &c : table)
         EXPECT_NEAR(one.ro({-std::log1p(-c.F)}), c.ro, 5e-7) << c.F;
 }
-
-TEST(Vitrinite, ObservedValuesOutsideTheModel)
-{
-    struct Case {
-        const VitriniteKinetics &kinetics;
-        double ro;
-        bool ok, warned;
-    } table[] = {
-        {kEasyRo, 0.0, false, true},   {kEasyRo, -0.3, false, true}, {kEasyRo, NAN, false, true},
-        {kEasyRo, INFINITY, false, true}, {kEasyRo, 0.15, true, true}, {kEasyRo, 0.6, true, false},
-        {kEasyRo, 5.0, true, true},    {kBasinRo, 5.0, true, false}, {kBasinRo, 0.205, true, true},
-    };
-    for (const Case &c : table) {
-        const DataCheck check = check_observed_ro(c.kinetics, c.ro);
-        EXPECT_EQ(check.ok, c.ok) << c.ro;
-        EXPECT_EQ(!check.error.empty() || !check.warnings.empty(), c.warned) << c.ro;
-    }
-    EXPECT_NE(check_observed_ro(kEasyRo, 5.0).warnings.at(0).find("4.688"), std::string::npos);
-    EXPECT_NE(check_observed_ro(kEasyRo, -0.3).error.find("found -0.3"), std::string::npos);
-}
