@@ -562,13 +562,18 @@ bool read_vr(const Row &row, const std::string &kind, Datum *d)
     const bool easy = d->vr_model == VrModel::EasyRo;
     const VitriniteKinetics &kinetics = vitrinite_kinetics(d->vr_model);
     const double floor = kinetics.floor(), ceiling = kinetics.ceiling();
+    auto span_text = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.4g", v);
+        return std::string(buf);
+    };
     const std::string model = easy ? "Easy%Ro" : "Basin%Ro";
     const std::string value = "%Ro " + number_text(d->ro_pct);
     if (d->ro_pct < floor)
-        row.warn(kRo, value + " is below " + number_text(floor) + " %, the least " + model +
+        row.warn(kRo, value + " is below " + span_text(floor) + " %, the least " + model +
                           " gives (no maturation): the model cannot fit it; is it a fraction, not a percentage?");
     else if (d->ro_pct > ceiling)
-        row.warn(kRo, value + " is above " + number_text(ceiling) + " %, the most " + model +
+        row.warn(kRo, value + " is above " + span_text(ceiling) + " %, the most " + model +
                           " gives (every reaction done): the model cannot fit it");
     return true;
 }
