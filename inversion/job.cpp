@@ -81,7 +81,7 @@ bool prepare_job(const JobOptions &options, models::Sample sample, Constraints c
         return false;
     }
     job->prior = std::make_unique<Prior>(job->constraints, job->structure);
-    job->data = std::make_unique<SampleLikelihood>(job->sample, job->model, job->constraints.model_error);
+    job->data = std::make_unique<SampleLikelihood>(job->sample, job->model);
     if (options.settings.prior_only)
         job->likelihood = std::make_unique<NoLikelihood>();
     else

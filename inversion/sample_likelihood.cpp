@@ -13,9 +13,8 @@ std::vector<std::size_t> datums_with_lengths(const models::Sample &sample)
     return out;
 }
 
-SampleLikelihood::SampleLikelihood(const models::Sample &sample, const models::SampleSet &set, double model_error)
-    : sample_(&sample), set_(set), parameters_(set.parameters()), with_lengths_(datums_with_lengths(sample)),
-      model_error_(model_error)
+SampleLikelihood::SampleLikelihood(const models::Sample &sample, const models::SampleSet &set)
+    : sample_(&sample), set_(set), parameters_(set.parameters()), with_lengths_(datums_with_lengths(sample))
 {
     for (const models::GrainParameter &p : parameters_)
         applied_.push_back(p.mean);
@@ -118,8 +117,7 @@ std::vector<std::vector<models::FitStatistic>> SampleLikelihood::fit(const PathS
     if (p.empty())
         return out;
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = models::datum_fit(sample_->data[i], p[i], set_.model(set_.site_of(i)).datum(set_.local(i)),
-                                   model_error_);
+        out[i] = set_.datum(i).fit(p[i]);
     return out;
 }
 

@@ -11,9 +11,8 @@ namespace inversion {
 class SampleLikelihood : public Likelihood {
 public:
     // set is prepared for sample; the history's parameters are those of
-    // set.parameters(), in that order. model_error: the fraction of each
-    // observed age added as model uncertainty (for the fit statistics).
-    SampleLikelihood(const models::Sample &sample, const models::SampleSet &set, double model_error);
+    // set.parameters(), in that order.
+    SampleLikelihood(const models::Sample &sample, const models::SampleSet &set);
     std::unique_ptr<Likelihood> copy() const override;
     double propose(const PathState &s, const Change &change) override;
     void accept() override;
@@ -39,7 +38,6 @@ private:
     std::vector<models::Prediction> current_, candidate_, scratch_;
     bool path_changed_ = true;
     std::vector<std::size_t> with_lengths_;
-    double model_error_;
 };
 
 // The data whose predicted length densities a chain keeps: the fission-track

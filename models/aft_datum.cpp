@@ -4,6 +4,7 @@
 
 #include "models/constants.h"
 #include "models/fission_track.h"
+#include "models/fit.h"
 #include "models/likelihood.h"
 
 namespace models {
@@ -22,8 +23,10 @@ AftDatum::AftDatum(const Datum &d, const DatumSettings &settings)
       rmr0_(d.has_rmr0 ? d.rmr0 : rmr0_from_dpar(d.ft_law, d.dpar_um)), kappa_(0), l0_(d.l0_um),
       kinetics_vary_(d.dpar_sd_um > 0 || d.rmr0_sd > 0), projected_(d.lengths.has_angles),
       lengths_(comparable_lengths(d.lengths)), has_age_(d.has_age), age_(d.age_Ma), sd_(d.age_sd_Ma),
-      settings_(settings)
+      counts_(d.counts), settings_(settings)
 {
+    if (counts_.method != FtCounts::Method::None)
+        count_likelihood_ = CountLikelihood(counts_);
     set_kinetics();
 }
 
@@ -95,11 +98,31 @@ void AftDatum::predict(const PathTables &t, Prediction *out)
     out->age_Ma = settings_.normalise_aft ? age / kStandardDensity : age;
     out->mtl_um = distribution_.mean();
     out->mtl_sd_um = distribution_.sd();
-    out->has_loglik = has_age_ || !lengths_.empty();
+    const bool counted = counts_.method != FtCounts::Method::None;
+    out->has_loglik = has_age_ || counted || !lengths_.empty();
     if (has_age_)
         out->loglik += age_loglik(out->age_Ma, age_, sd_, settings_.model_error);
+    // Counts are calibrated on the zeta scale: the age the standard's
+    // reduced density normalises.
+    if (counted)
+        out->loglik += count_likelihood_(age / kStandardDensity);
     if (!lengths_.empty())
         out->loglik += distribution_.loglik(lengths_);
+}
+
+std::vector<FitStatistic> AftDatum::fit(const Prediction &p) const
+{
+    std::vector<FitStatistic> out;
+    if (has_age_)
+        out.push_back(age_statistic(p.age_Ma, age_, sd_, settings_.model_error));
+    if (counts_.method != FtCounts::Method::None) {
+        const double zeta_age = settings_.normalise_aft ? p.age_Ma : p.age_Ma / kStandardDensity;
+        out.push_back(chi_square_statistic("counts_chi2", count_chi_square(counts_, zeta_age), counts_.grains.size()));
+    }
+    if (!lengths_.empty())
+        for (const FitStatistic &f : length_statistics(lengths_, distribution_))
+            out.push_back(f);
+    return out;
 }
 
 }  // namespace models

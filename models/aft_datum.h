@@ -4,6 +4,7 @@
 #pragma once
 
 #include "models/datum.h"
+#include "models/ft_counts.h"
 
 namespace models {
 
@@ -14,6 +15,7 @@ public:
     TableNeeds needs() const override;
     void predict(const PathTables &tables, Prediction *out) override;
     void set_parameter(ParameterKind kind, double value) override;
+    std::vector<FitStatistic> fit(const Prediction &p) const override;
 
     const LengthDistribution *lengths() const override { return &distribution_; }
     const std::vector<double> *observed_lengths() const override { return &lengths_; }
@@ -30,6 +32,9 @@ private:
     std::vector<double> lengths_;         // observed, projected when angles were given
     bool has_age_;
     double age_, sd_;
+    // Grain counts, when the datum gives them (they then replace the age).
+    FtCounts counts_;
+    CountLikelihood count_likelihood_;
     DatumSettings settings_;
     LengthDistribution distribution_;
     std::vector<LengthComponent> components_;

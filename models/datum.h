@@ -21,8 +21,22 @@ struct Prediction {
     double mtl_um = 0;       // fission track: mean and SD of the predicted lengths
     double mtl_sd_um = 0;
     double ro_pct = 0;       // vitrinite reflectance
+    // 4He/3He step heating: at each lab step, the cumulative 3He fraction
+    // and the step's 4He/3He over the bulk ratio.
+    std::vector<double> f3_cum, ratio;
     bool has_loglik = false; // the datum has an observation
     double loglik = 0;
+};
+
+// One statistic of a datum against its prediction (HeFTy's, Ketcham 2005):
+// its name ("age_z", "lengths_ks", "mtl_z", "counts_chi2", "ro_z",
+// "ratio_chi2"), the number of observations it rests on, the observed and
+// predicted values and their sigma where it has them (NaN otherwise), the
+// statistic itself and its p.
+struct FitStatistic {
+    const char *name = "";
+    std::size_t n = 0;
+    double observed = 0, predicted = 0, sigma = 0, value = 0, p = 0;
 };
 
 // A grain's own parameter that may be uncertain: its radius, one factor on
@@ -48,6 +62,10 @@ public:
     virtual void predict(const PathTables &tables, Prediction *out) = 0;
     // Sets one of the datum's parameters (see GrainParameter).
     virtual void set_parameter(ParameterKind, double) {}
+    // How well a prediction (the last one the model made, for data whose
+    // statistics need more than the numbers of the Prediction) fits the
+    // datum's observation; empty without one.
+    virtual std::vector<FitStatistic> fit(const Prediction &p) const = 0;
 
     // Fission-track data: the predicted length distribution of the last
     // prediction, the observed lengths as they are compared with it, and

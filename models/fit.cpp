@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "models/special_functions.h"
+
 namespace models {
 
 double two_sided_p(double z)
@@ -198,23 +200,25 @@ const char *verdict_name(Verdict v)
     return "";
 }
 
-std::vector<FitStatistic> datum_fit(const Datum &d, const Prediction &p, const DatumModel &model, double model_error)
+FitStatistic age_statistic(double predicted, double observed, double sd, double model_error)
 {
-    std::vector<FitStatistic> out;
+    const ZFit f = age_fit(predicted, observed, sd, model_error * observed);
+    return {"age_z", 1, f.observed, f.predicted, f.sigma, f.z, f.p};
+}
+
+std::vector<FitStatistic> length_statistics(const std::vector<double> &lengths_um, const LengthDistribution &f)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    if (d.has_age) {
-        const ZFit f = age_fit(p.age_Ma, d.age_Ma, d.age_sd_Ma, model_error * d.age_Ma);
-        out.push_back({"age_z", 1, f.observed, f.predicted, f.sigma, f.z, f.p});
-    }
-    const std::vector<double> *lengths = model.observed_lengths();
-    if (lengths != nullptr && !lengths->empty()) {
-        const LengthDistribution &f = *model.lengths();
-        const double D = ks_distance(*lengths, f);
-        out.push_back({"lengths_ks", lengths->size(), nan, nan, nan, D, kolmogorov_p(D, lengths->size())});
-        const ZFit m = mean_length_fit(*lengths, f);
-        out.push_back({"mtl_z", lengths->size(), m.observed, m.predicted, m.sigma, m.z, m.p});
-    }
-    return out;
+    const double D = ks_distance(lengths_um, f);
+    const ZFit m = mean_length_fit(lengths_um, f);
+    return {{"lengths_ks", lengths_um.size(), nan, nan, nan, D, kolmogorov_p(D, lengths_um.size())},
+            {"mtl_z", lengths_um.size(), m.observed, m.predicted, m.sigma, m.z, m.p}};
+}
+
+FitStatistic chi_square_statistic(const char *name, double x2, std::size_t n)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {name, n, nan, nan, nan, x2, chi_square_upper_tail(x2, static_cast<int>(n))};
 }
 
 Verdict fit_verdict(const std::vector<FitStatistic> &statistics)

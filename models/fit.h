@@ -9,7 +9,6 @@
 
 #include "models/datum.h"
 #include "models/lengths.h"
-#include "models/sample.h"
 
 namespace models {
 
@@ -60,21 +59,15 @@ Verdict verdict_of(const std::vector<double> &p);
 // "good", "acceptable", "poor", or "" for None.
 const char *verdict_name(Verdict v);
 
-// One statistic of a datum against its prediction: its name ("age_z",
-// "lengths_ks", "mtl_z", ...), the number of observations it rests on, the
-// observed and predicted values and their sigma where it has them (NaN
-// otherwise), the statistic itself and its p.
-struct FitStatistic {
-    const char *name = "";
-    std::size_t n = 0;
-    double observed = 0, predicted = 0, sigma = 0, value = 0, p = 0;
-};
+// The statistics of an age observed with its 1-sigma (and a model error, a
+// fraction of it), and of a set of track lengths against their predicted
+// distribution: the pieces of the datum models' fit().
+FitStatistic age_statistic(double predicted, double observed, double sd, double model_error);
+std::vector<FitStatistic> length_statistics(const std::vector<double> &lengths_um, const LengthDistribution &f);
 
-// The statistics of a datum along the path of its prediction (model is the
-// datum's model, holding the lengths of that prediction). model_error is the
-// fraction of each observed age added as model uncertainty.
-std::vector<FitStatistic> datum_fit(const Datum &d, const Prediction &p, const DatumModel &model,
-                                    double model_error);
+// The chi-square of n values against their predictions, with n degrees of
+// freedom: its p is the upper tail.
+FitStatistic chi_square_statistic(const char *name, double x2, std::size_t n);
 
 // The verdict on a path from the statistics of all its data.
 Verdict fit_verdict(const std::vector<FitStatistic> &statistics);

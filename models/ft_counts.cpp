@@ -173,6 +173,23 @@ CentralAge central_age(const FtCounts &counts, const CentralAgeOptions &options)
     return out;
 }
 
+double count_chi_square(const FtCounts &counts, double model_age_Ma)
+{
+    const double r = std::expm1(kLambda[U238] * model_age_Ma) / scale_of(counts);
+    double x2 = 0;
+    for (const FtGrainCount &g : counts.grains) {
+        if (detector(counts)) {
+            const double m = g.Ns + g.Ni, theta = r / (1 + r);
+            const double d = g.Ns - m * theta;
+            x2 += d * d / (m * theta * (1 - theta));
+        } else {
+            const double mu = r * exposure(g);
+            x2 += (g.Ns - mu) * (g.Ns - mu) / mu;
+        }
+    }
+    return x2;
+}
+
 CountLikelihood::CountLikelihood(const FtCounts &counts)
     : detector_(detector(counts)), scale_(scale_of(counts))
 {

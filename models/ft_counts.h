@@ -91,6 +91,13 @@ struct CentralAge {
 };
 CentralAge central_age(const FtCounts &counts, const CentralAgeOptions &options = {});
 
+// Pearson's chi-square of the grains' counts against a model age t (Ma, zeta
+// scale), which fixes what each grain should hold: external detector,
+// sum of (Ns_j - m_j theta)^2 / (m_j theta (1 - theta)); LA-ICP-MS, sum of
+// (Ns_j - mu_j)^2 / mu_j (theta and mu_j as for CountLikelihood below). With
+// nothing fitted to the counts it has as many degrees of freedom as grains.
+double count_chi_square(const FtCounts &counts, double model_age_Ma);
+
 // Log-likelihood of the counts given a model age t (Ma, zeta scale).
 // External detector: the binomial law of Ns_j given m_j = Ns_j + Ni_j with
 // theta = r/(1 + r), r = (e^(lambda t) - 1)/(lambda g zeta rho_d), which

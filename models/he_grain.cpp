@@ -1,5 +1,6 @@
 #include "he_grain.h"
 
+#include "models/fit.h"
 #include "models/likelihood.h"
 
 namespace models {
@@ -28,7 +29,8 @@ HeGrain::HeGrain(const Datum &d, const DatumSettings &settings, const Resolution
     : law_(d.he_law), geometry_(d.geometry), mineral_(d.system == System::ZHe ? Mineral::Zircon : Mineral::Apatite),
       stopping_(d.stopping), radius_um_(d.radius_um), measured_(parents_from_ppm(d.U_ppm, d.Th_ppm, d.Sm_ppm)),
       arrhenius_{d.D0_cm2_s, d.Ea_kJ_mol}, has_age_(d.has_age), age_(d.age_Ma), sd_(d.age_sd_Ma),
-      model_error_(settings.model_error), solver_(resolution.cells, resolution.stretch)
+      model_error_(settings.model_error), solver_(resolution.cells, resolution.stretch), steps_(d.steps),
+      observed_(observed_ratios(d.steps)), series_(d.radius_um, d.steps.empty() ? 1 : kProfileModes)
 {
     set_chemistry();
     add_to(&solver_);
@@ -36,6 +38,8 @@ HeGrain::HeGrain(const Datum &d, const DatumSettings &settings, const Resolution
 
 void HeGrain::set_chemistry()
 {
+    if (!steps_.empty())
+        series_ = SphereHeSeries(radius_um_, kProfileModes);
     std::array<double, kIsotopes> ft{};
     for (int k = 0; k < kIsotopes; ++k) {
         N_[k] = measured_[k] * eU_factor_;
@@ -43,6 +47,8 @@ void HeGrain::set_chemistry()
         ft[k] = ft_chain(geometry_, chain_stops(mineral_, stopping_, static_cast<Isotope>(k)), radius_um_);
     }
     ft_ = ft_weighted(N_, ft);
+    if (!steps_.empty())
+        series_.set_parents(N_, mineral_, stopping_);
 }
 
 TableNeeds HeGrain::needs() const
@@ -96,24 +102,78 @@ double HeGrain::diffusivity(const PathTables &t, std::size_t k) const
     return arrhenius_D(arrhenius_, t.steps().T_K[k]);
 }
 
-void HeGrain::finish(double bulk_he, Prediction *out) const
+void HeGrain::step_profile(double D, double dt, const std::array<double, kIsotopes> &decay)
+{
+    series_.step(D, dt, decay);
+}
+
+double HeGrain::lab_diffusivity(const PathTables &t, double T_K) const
+{
+    const std::size_t last = t.steps().size() - 1;
+    switch (law_) {
+    case HeLaw::Rdaam:
+        return rdaam_D(kFlowers2009, T_K, rdaam_rho_v(kFlowers2009, dose_of(alphas_, t.ketcham2007().dose()[last])));
+    case HeLaw::Zrdaam:
+        return zrdaam_D(kGuenthner2013Zircon, T_K, dose_of(alphas_, t.zircon().dose()[last]));
+    case HeLaw::Arrhenius:
+        break;
+    }
+    return arrhenius_D(arrhenius_, T_K);
+}
+
+void HeGrain::finish(const PathTables &t, double bulk_he, Prediction *out)
 {
     out->age_Ma = he_age(N_, bulk_he);
     out->ft = ft_;
-    out->has_loglik = has_age_;
+    out->has_loglik = has_age_ || !steps_.empty();
     out->loglik = has_age_ ? age_loglik(out->age_Ma, age_, sd_, model_error_) : 0;
+    if (steps_.empty())
+        return;
+    // The lab degasses 4He and 3He with the same D(T)/a^2, from the 4He
+    // profile of today and the uniform 3He of the proton irradiation.
+    const std::vector<double> tau =
+        lab_tau(steps_, radius_um_, [&](double T_K) { return lab_diffusivity(t, T_K); });
+    ratio_evolution(series_.profile(), steps_, tau, 1.0, &evolution_);
+    out->f3_cum = evolution_.f3_cum;
+    out->ratio = evolution_.ratio;
+    out->loglik += ratio_loglik(evolution_, observed_);
 }
 
 void HeGrain::predict(const PathTables &t, Prediction *out)
 {
     const Steps &steps = t.steps();
     solver_.reset();
+    if (!steps_.empty())
+        series_.reset();
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const double D = diffusivity(t, k);
         solver_.step(&D, steps.dt[k], t.decay()[k]);
+        if (!steps_.empty())
+            step_profile(D, steps.dt[k], t.decay()[k]);
     }
     *out = Prediction{};
-    finish(solver_.bulk(0), out);
+    finish(t, solver_.bulk(0), out);
+}
+
+std::vector<FitStatistic> HeGrain::fit(const Prediction &p) const
+{
+    std::vector<FitStatistic> out;
+    if (has_age_)
+        out.push_back(age_statistic(p.age_Ma, age_, sd_, model_error_));
+    if (!steps_.empty()) {
+        // Each used step's ratio against the prediction, in units of its
+        // 1-sigma.
+        double x2 = 0;
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < observed_.ratio.size(); ++k)
+            if (observed_.used[k]) {
+                const double z = (p.ratio[k] - observed_.ratio[k]) / observed_.sd[k];
+                x2 += z * z;
+                ++n;
+            }
+        out.push_back(chi_square_statistic("ratio_chi2", x2, n));
+    }
+    return out;
 }
 
 }  // namespace models

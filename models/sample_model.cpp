@@ -7,6 +7,8 @@
 #include "models/aft_datum.h"
 #include "models/fission_track.h"
 #include "models/he_grain.h"
+#include "models/vr_datum.h"
+#include "models/zft_datum.h"
 
 namespace models {
 
@@ -27,7 +29,8 @@ SampleModel::SampleModel(SampleModel &&) noexcept = default;
 SampleModel &SampleModel::operator=(SampleModel &&) noexcept = default;
 
 SampleModel::SampleModel(const SampleModel &o)
-    : settings_(o.settings_), kinds_(o.kinds_), parameters_(o.parameters_), he_(o.he_), he_changed_(o.he_changed_),
+    : settings_(o.settings_), kinds_(o.kinds_), parameters_(o.parameters_), he_(o.he_), profiled_(o.profiled_),
+      he_changed_(o.he_changed_),
       solver_(o.solver_), D_(o.D_), tables_{o.tables_[0], o.tables_[1]}, last_(o.last_), current_(o.current_)
 {
     for (const auto &d : o.data_)
@@ -76,6 +79,7 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
     data_.clear();
     parameters_.clear();
     he_.clear();
+    profiled_.clear();
     solver_ = HeSolver(settings.resolution.cells, settings.resolution.stretch);
     const DatumSettings ds{settings.normalise_aft, settings.model_error};
     TableNeeds needs;
@@ -102,14 +106,27 @@ bool SampleModel::prepare(const Sample &sample, const ModelSettings &settings, s
             data_.push_back(std::move(f));
             continue;
         }
-        if (d.system != System::AHe && d.system != System::ZHe) {
-            *message = datum_name(sample, d) + "the sample models do not predict " + system_name(d.system)
-                       + " data yet";
+        if (d.system == System::VR) {
+            data_.push_back(std::make_unique<VrDatum>(d));
+            continue;
+        }
+        if (d.system == System::ZFT) {
+            // Zircon tracks anneal where apatite keeps nothing: the steps stay
+            // fine up to the zircon systems' limit.
+            zircon = true;
+            data_.push_back(std::make_unique<ZftDatum>(d, ds));
+            continue;
+        }
+        if (!d.steps.empty() && d.geometry != Geometry::Sphere) {
+            *message = datum_name(sample, d) + "a 4He/3He experiment (steps_file) is modelled in a sphere: give the "
+                                               "grain's equivalent-sphere radius with geometry sphere";
             return false;
         }
         auto g = std::make_unique<HeGrain>(d, ds, settings.resolution);
         needs.add(g->needs());
         g->add_to(&solver_);
+        if (g->has_steps())
+            profiled_.push_back(he_.size());
         he_.push_back(i);
         arrhenius = arrhenius || d.he_law == HeLaw::Arrhenius;
         zircon = zircon || d.system == System::ZHe;
@@ -134,13 +151,17 @@ void SampleModel::predict_he(const PathTables &tables, std::vector<Prediction> *
         }
     const Steps &steps = tables.steps();
     solver_.reset();
+    for (std::size_t g : profiled_)
+        static_cast<HeGrain &>(*data_[he_[g]]).reset_profile();
     for (std::size_t k = 0; k < steps.size(); ++k) {
         for (std::size_t g = 0; g < he_.size(); ++g)
             D_[g] = static_cast<const HeGrain &>(*data_[he_[g]]).diffusivity(tables, k);
         solver_.step(D_.data(), steps.dt[k], tables.decay()[k]);
+        for (std::size_t g : profiled_)
+            static_cast<HeGrain &>(*data_[he_[g]]).step_profile(D_[g], steps.dt[k], tables.decay()[k]);
     }
     for (std::size_t g = 0; g < he_.size(); ++g)
-        static_cast<const HeGrain &>(*data_[he_[g]]).finish(solver_.bulk(static_cast<int>(g)), &(*out)[he_[g]]);
+        static_cast<HeGrain &>(*data_[he_[g]]).finish(tables, solver_.bulk(static_cast<int>(g)), &(*out)[he_[g]]);
 }
 
 void SampleModel::predict(const Path &path, std::vector<Prediction> *out)

@@ -95,6 +95,7 @@ private:
     // shared solver, whose grains are brought up to date before a step when
     // a parameter has changed.
     std::vector<std::size_t> he_;
+    std::vector<std::size_t> profiled_;   // places in he_ of the grains with a 4He/3He experiment
     std::vector<bool> he_changed_;
     HeSolver solver_{2};
     std::vector<double> D_;

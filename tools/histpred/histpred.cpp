@@ -8,12 +8,14 @@
 
 #include "models/csv.h"
 #include "models/fit.h"
+#include "models/ft_counts.h"
+#include "models/step_heating.h"
 
 const char *const kHistpredHelp =
     "histpred: predicted ages and track lengths of a sample along a thermal history\n"
     "\n"
-    "Usage: histpred -t HISTORY -s SAMPLE.csv [-o OUT.csv] [-L LENGTHS.csv] [--fit FIT.csv]\n"
-    "                [-G GRADIENT] [--no-normalise]\n"
+    "Usage: histpred -t HISTORY -s SAMPLE.csv [-o OUT.csv] [-L LENGTHS.csv] [-R RATIOS.csv]\n"
+    "                [--fit FIT.csv] [-G GRADIENT] [--no-normalise]\n"
     "\n"
     "  -t HISTORY      thermal history: pairs \"time temperature\", time in Ma (past\n"
     "                  negative, up to 0), temperature in degrees C, linear between\n"
@@ -27,12 +29,18 @@ const char *const kHistpredHelp =
     "  -o OUT.csv      write the predictions there (default: standard output)\n"
     "  -L LENGTHS.csv  write the predicted length distribution of each AFT datum\n"
     "                  there: grain,length_um,density on a 0.1 um grid, 0 to 20 um\n"
+    "  -R RATIOS.csv   write the predicted 4He/3He ratio evolution of each step-\n"
+    "                  heating experiment there: grain,step,f3_cum,R_pred,R_obs,\n"
+    "                  R_obs_sd (R: the step's 4He/3He over the bulk ratio)\n"
     "  --fit FIT.csv   write how well the history fits each observation there:\n"
     "                  sample,grain,system,statistic,n,observed,predicted,sigma,\n"
     "                  value,p, a row per statistic (age_z: an age's z-score;\n"
     "                  lengths_ks: the Kolmogorov-Smirnov distance of the track\n"
     "                  lengths; mtl_z: the mean length's z-score, sigma its\n"
-    "                  standard error), then the verdict: good when every p is\n"
+    "                  standard error; counts_chi2: the grain counts against\n"
+    "                  the predicted age; ro_z: %Ro's z-score; ratio_chi2: the\n"
+    "                  4He/3He steps against the prediction), then the\n"
+    "                  verdict: good when every p is\n"
     "                  at least 0.5, acceptable when every p is at least 0.05,\n"
     "                  else poor\n"
     "  --no-normalise  report AFT ages unnormalised (by default they are divided\n"
@@ -41,11 +49,13 @@ const char *const kHistpredHelp =
     "  -h, --help      print this help and exit\n"
     "\n"
     "Output: CSV, the sample's own columns, then pred_age_Ma (He: raw age; AFT:\n"
-    "pooled age), ft (He: production-weighted ejection factor), pred_mtl_um and\n"
-    "pred_mtl_sd_um (AFT: mean and standard deviation of the predicted lengths,\n"
-    "c-axis projected when the length file has angles; empty when no track is\n"
-    "left) and loglik (data with an observation; empty when the history makes a\n"
-    "measured track impossible). Unusual values are reported on standard error\n"
+    "pooled age; ZFT: age), ft (He: production-weighted ejection factor),\n"
+    "pred_mtl_um and pred_mtl_sd_um (AFT, ZFT: mean and standard deviation of\n"
+    "the predicted lengths, c-axis projected when the length file has angles;\n"
+    "empty when no track is left) and loglik (data with an observation; empty\n"
+    "when the history makes a measured track impossible); with vitrinite data,\n"
+    "pred_ro_pct; with grain counts, obs_pooled_age_Ma, obs_central_age_Ma and\n"
+    "dispersion (of the counts alone). Unusual values are reported on standard error\n"
     "as \"histpred: warning: ...\". Exit status 0, or 1 with a message on\n"
     "standard error.\n";
 
@@ -85,6 +95,8 @@ bool histpred_options(int argc, char **argv, HistpredOptions *out, std::string *
             value = &o.output;
         else if (!std::strcmp(arg, "-L"))
             value = &o.lengths;
+        else if (!std::strcmp(arg, "-R"))
+            value = &o.ratios;
         else if (!std::strcmp(arg, "--fit"))
             value = &o.fit;
         if (value == nullptr) {
@@ -137,7 +149,24 @@ std::string datum_name(const models::Sample &sample, const models::Datum &d)
 
 bool is_ft(const models::Datum &d)
 {
+    return d.system == models::System::AFT || d.system == models::System::ZFT;
+}
+
+bool is_he(const models::Datum &d)
+{
+    return d.system == models::System::AHe || d.system == models::System::ZHe;
+}
+
+// A datum whose predicted lengths are a distribution (apatite: zircon gives
+// their mean and SD only).
+bool has_distribution(const models::Datum &d)
+{
     return d.system == models::System::AFT;
+}
+
+bool counted(const models::Datum &d)
+{
+    return d.counts.method != models::FtCounts::Method::None;
 }
 
 // Why a fission-track datum with measured tracks has no likelihood.
@@ -165,17 +194,22 @@ bool check_predictions(const models::Sample &sample, const models::SampleSet &mo
         };
         if (!std::isfinite(q.age_Ma)) {
             std::string cause = "the He model gave no finite He content along this history";
-            if (d.he_law == models::HeLaw::Arrhenius && !ft)
+            if (d.he_law == models::HeLaw::Arrhenius && is_he(d))
                 cause += " (D0_cm2_s " + number(d.D0_cm2_s) + " and Ea_kJ_mol " + number(d.Ea_kJ_mol) +
                          " give a diffusivity the solver cannot step)";
             return refuse("the predicted age is not a finite number: " + (ft ? "the track model failed" : cause));
         }
-        if (!ft && !std::isfinite(q.ft))
+        if (is_he(d) && !std::isfinite(q.ft))
             return refuse("the ejection factor FT is not a finite number");
-        if (ft && !model.lengths(i).empty() && !(std::isfinite(q.mtl_um) && std::isfinite(q.mtl_sd_um)))
+        if (has_distribution(d) && !model.lengths(i).empty() && !(std::isfinite(q.mtl_um) && std::isfinite(q.mtl_sd_um)))
             return refuse("the predicted mean track length is not a finite number");
+        if (d.system == models::System::VR && !std::isfinite(q.ro_pct))
+            return refuse("the predicted reflectance is not a finite number");
+        for (double r : q.ratio)
+            if (!std::isfinite(r))
+                return refuse("a predicted 4He/3He ratio of the step heating is not a finite number");
         if (q.has_loglik && !std::isfinite(q.loglik)) {
-            if (!(ft && q.loglik < 0))
+            if (!(has_distribution(d) && q.loglik < 0))
                 return refuse("the log-likelihood is not a finite number");
             warnings->push_back(datum_name(sample, d) + impossible_tracks(model, i) +
                                 ": the likelihood is 0 and loglik is left empty");
@@ -191,19 +225,60 @@ std::string prediction_table(const models::Sample &sample, const models::SampleS
     std::vector<std::string> header = sample.header;
     for (const char *name : {"pred_age_Ma", "ft", "pred_mtl_um", "pred_mtl_sd_um", "loglik"})
         header.push_back(name);
+    // The columns of the data some samples have: after the others, so that
+    // the table of a sample without them is as it always was.
+    const bool any_vr = std::any_of(sample.data.begin(), sample.data.end(),
+                                    [](const models::Datum &d) { return d.system == models::System::VR; });
+    const bool any_counts = std::any_of(sample.data.begin(), sample.data.end(), counted);
+    if (any_vr)
+        header.push_back("pred_ro_pct");
+    if (any_counts)
+        for (const char *name : {"obs_pooled_age_Ma", "obs_central_age_Ma", "dispersion"})
+            header.push_back(name);
     append_row(&out, header);
     for (std::size_t i = 0; i < sample.data.size(); ++i) {
         const models::Datum &d = sample.data[i];
-        const bool ft = is_ft(d);
+        const bool vr = d.system == models::System::VR;
         // No track left: no length to have a mean or a spread.
-        const bool lengths = ft && !model.lengths(i).empty();
+        const bool lengths = has_distribution(d) ? !model.lengths(i).empty()
+                                                 : d.system == models::System::ZFT && p[i].mtl_um > 0;
         std::vector<std::string> cells = d.cells;
-        cells.push_back(number(p[i].age_Ma));
-        cells.push_back(ft ? "" : number(p[i].ft));
+        cells.push_back(vr ? "" : number(p[i].age_Ma));
+        cells.push_back(is_he(d) ? number(p[i].ft) : "");
         cells.push_back(lengths ? number(p[i].mtl_um) : "");
         cells.push_back(lengths ? number(p[i].mtl_sd_um) : "");
         cells.push_back(p[i].has_loglik && std::isfinite(p[i].loglik) ? number(p[i].loglik) : "");
+        if (any_vr)
+            cells.push_back(vr ? number(p[i].ro_pct) : "");
+        if (any_counts) {
+            if (counted(d)) {
+                // What the counts say alone, path or not: the pooled age, and the
+                // central age with the grains' dispersion (Galbraith and Laslett).
+                const models::CentralAge c = models::central_age(d.counts);
+                cells.push_back(number(models::pooled_age(d.counts).age_Ma));
+                cells.push_back(c.defined ? number(c.age_Ma) : "");
+                cells.push_back(c.defined ? number(c.dispersion) : "");
+            } else {
+                cells.insert(cells.end(), 3, "");
+            }
+        }
         append_row(&out, cells);
+    }
+    return out;
+}
+
+std::string ratio_table(const models::Sample &sample, const std::vector<models::Prediction> &p)
+{
+    std::string out = "grain,step,f3_cum,R_pred,R_obs,R_obs_sd\n";
+    for (std::size_t i = 0; i < sample.data.size(); ++i) {
+        const models::Datum &d = sample.data[i];
+        if (d.steps.empty())
+            continue;
+        const models::ObservedRatios o = models::observed_ratios(d.steps);
+        for (std::size_t k = 0; k < d.steps.size(); ++k)
+            append_row(&out, {d.grain, d.steps[k].fusion ? "fusion" : std::to_string(k + 1), number(p[i].f3_cum[k]),
+                              number(p[i].ratio[k]), o.used[k] ? number(o.ratio[k]) : "",
+                              o.used[k] ? number(o.sd[k]) : ""});
     }
     return out;
 }
@@ -219,7 +294,7 @@ std::string value_cell(double v)
 }  // namespace
 
 std::string fit_table(const models::Sample &sample, const models::SampleSet &model,
-                      const std::vector<models::Prediction> &p, double model_error)
+                      const std::vector<models::Prediction> &p)
 {
     std::string out = "sample,grain,system,statistic,n,observed,predicted,sigma,value,p\n";
     std::vector<double> all_p;
@@ -232,7 +307,7 @@ std::string fit_table(const models::Sample &sample, const models::SampleSet &mod
     };
     for (std::size_t i = 0; i < sample.data.size(); ++i) {
         const models::Datum &d = sample.data[i];
-        for (const models::FitStatistic &f : models::datum_fit(d, p[i], model.datum(i), model_error))
+        for (const models::FitStatistic &f : model.datum(i).fit(p[i]))
             row(d, f.name, f.n, f.observed, f.predicted, f.sigma, f.value, f.p);
     }
     const models::Verdict v = models::verdict_of(all_p);

@@ -10,7 +10,7 @@
 #include "models/sample_set.h"
 
 struct HistpredOptions {
-    std::string history, sample, output, lengths, fit;
+    std::string history, sample, output, lengths, fit, ratios;
     bool normalise = true;
     bool help = false;
     // The geothermal gradient (C/km) of a profile, constant through time.
@@ -57,7 +57,14 @@ std::string prediction_table(const models::Sample &sample, const models::SampleS
 // whose value is good, acceptable or poor and p the least p (both empty
 // without any observation). A cell with no value is empty.
 std::string fit_table(const models::Sample &sample, const models::SampleSet &model,
-                      const std::vector<models::Prediction> &p, double model_error);
+                      const std::vector<models::Prediction> &p);
+
+// The predicted ratio evolution of each 4He/3He experiment (-R):
+// grain,step,f3_cum,R_pred,R_obs,R_obs_sd with one row per lab step (its
+// number, or "fusion"): the cumulative 3He fraction at its end and the
+// step's 4He/3He over the bulk ratio, predicted and observed (empty where the
+// step has no 3He).
+std::string ratio_table(const models::Sample &sample, const std::vector<models::Prediction> &p);
 
 // The predicted length distribution of each fission-track datum:
 // grain,length_um,density on a 0.1 um grid from 0 to 20 um.

@@ -114,8 +114,10 @@ int main(int argc, char **argv)
         return fail(message);
     if (!options.lengths.empty() && !outputs.add(options.lengths, length_table(sample, model), &message))
         return fail(message);
+    if (!options.ratios.empty() && !outputs.add(options.ratios, ratio_table(sample, predictions), &message))
+        return fail(message);
     if (!options.fit.empty() &&
-        !outputs.add(options.fit, fit_table(sample, model, predictions, settings.model_error), &message))
+        !outputs.add(options.fit, fit_table(sample, model, predictions), &message))
         return fail(message);
     if (!outputs.commit(&message))
         return fail(message);
