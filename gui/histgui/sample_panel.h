@@ -1,0 +1,73 @@
+// The Sample tab: the sample file as a table (open, save, paste from a
+// spreadsheet, add and remove rows and columns), checked after each edit by
+// the sample reader, whose message stands beside the cell it names; and the
+// track-length file of the selected AFT row, chosen and previewed.
+#pragma once
+
+#include "sample_model.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class LengthsPreview;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+class SamplePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SamplePanel(QWidget* parent = nullptr);
+
+    bool load(const QString& path, QString* message);
+    bool save(const QString& path, QString* message);
+    void newSheet();
+    QString path() const { return path_; }
+    bool modified() const { return modified_; }
+    SampleModel* model() const { return model_; }
+    QTableView* table() const { return table_; }
+    // The message beside the cell of the fault (hidden when there is none).
+    QLabel* callout() const { return callout_; }
+    // The reader's verdict on the table as it is now (checks at once).
+    SampleCheck checkNow();
+    // Where files named in the table are looked for: the sample file's folder.
+    QString folder() const;
+
+public slots:
+    void openFile();
+    bool saveFile();
+    bool saveFileAs();
+    void addRow();
+    void removeRows();
+    void addColumn();
+    void removeColumn();
+    void pasteClipboard();
+    void chooseLengthsFile();
+
+signals:
+    void pathChanged(const QString& path);
+    void modifiedChanged(bool modified);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setModified(bool modified);
+    void setPath(const QString& path);
+    void showCheck(const SampleCheck& check, bool scroll);
+    void placeCallout();
+    void updateLengths();
+    int currentRow() const;
+    bool currentRowIsAft() const;
+
+    SampleModel* model_;
+    QTableView* table_;
+    QLabel* callout_;
+    QLabel* verdict_;
+    QLabel* lengthsFile_;
+    QPushButton* chooseLengths_;
+    LengthsPreview* preview_;
+    QTimer checkTimer_;
+    QString path_;
+    bool modified_ = false;
+};
