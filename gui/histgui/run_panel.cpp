@@ -155,7 +155,15 @@ RunPanel::RunPanel(const QString& program, QWidget* parent) : QWidget(parent), p
     for (QSpinBox* s : {iterations_, burnin_, chains_, threads_, seed_})
         connect(s, QOverload<int>::of(&QSpinBox::valueChanged), this, &RunPanel::settingsChanged);
     connect(&run_, &HistinvRun::progress, this, &RunPanel::showProgress);
-    connect(&run_, &HistinvRun::message, this, [this](const QString& line) { log_->appendPlainText(line); });
+    logTimer_.setSingleShot(true);
+    logTimer_.setInterval(100);
+    connect(&logTimer_, &QTimer::timeout, this, &RunPanel::flushLog);
+    connect(&run_, &HistinvRun::message, this, [this](const QString& line) {
+        pendingLog_ << line;
+        // Only the lines the log keeps are laid out.
+        if (pendingLog_.size() > HistinvRun::kKeptMessages) pendingLog_.removeFirst();
+        if (!logTimer_.isActive()) logTimer_.start();
+    });
     connect(&run_, &HistinvRun::finished, this, &RunPanel::ended);
 }
 
@@ -260,6 +268,7 @@ void RunPanel::resumeRun()
 void RunPanel::begin(const QStringList& arguments)
 {
     runOutput_ = output();
+    pendingLog_.clear();
     log_->clear();
     bar_->setValue(0);
     for (QLabel* l : {phase_, rate_, acceptance_, left_}) l->clear();
@@ -289,8 +298,17 @@ void RunPanel::showProgress(const RunProgress& p)
     left_->setText(p.phase == QLatin1String("done") ? QString() : duration_text(p.secondsLeft));
 }
 
+void RunPanel::flushLog()
+{
+    logTimer_.stop();
+    if (pendingLog_.isEmpty()) return;
+    log_->appendPlainText(pendingLog_.join(QLatin1Char('\n')));
+    pendingLog_.clear();
+}
+
 void RunPanel::ended(int status, const QString& why)
 {
+    flushLog();
     setRunning(false);
     QString text;
     bool bad = false;

@@ -8,6 +8,7 @@
 #include "histinv_run.h"
 #include "project_file.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -56,6 +57,7 @@ private:
     void showProgress(const RunProgress& p);
     void ended(int status, const QString& why);
     void setRunning(bool running);
+    void flushLog();
 
     QString program_;
     HistinvRun run_;
@@ -77,6 +79,11 @@ private:
     QLabel* left_;
     QLabel* status_;
     QPlainTextEdit* log_;
+    // histinv's messages wait here and reach the log a tenth of a second at
+    // a time: a program that writes thousands of lines a second must not
+    // keep the window busy laying out each one.
+    QStringList pendingLog_;
+    QTimer logTimer_;
 };
 
 // "4 min 31 s", "1 h 02 min", "12 s".
