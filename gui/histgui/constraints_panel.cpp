@@ -78,6 +78,15 @@ ConstraintsPanel::ConstraintsPanel(QWidget* parent) : QWidget(parent)
                             this);
     hint->setWordWrap(true);
 
+    auto* textBox = new QGroupBox(tr("The file as it will be saved"), this);
+    auto* textLayout = new QVBoxLayout(textBox);
+    text_ = new QPlainTextEdit(textBox);
+    text_->setObjectName(QStringLiteral("ConstraintsText"));
+    text_->setReadOnly(true);
+    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text_->setFixedHeight(text_->fontMetrics().lineSpacing() * 7 + 12);
+    textLayout->addWidget(text_);
+
     auto* form = new QWidget(this);
     buildForm(form);
     auto* scroll = new QScrollArea(this);
@@ -91,6 +100,7 @@ ConstraintsPanel::ConstraintsPanel(QWidget* parent) : QWidget(parent)
     left->addLayout(buttons);
     left->addWidget(canvas_, 1);
     left->addWidget(hint);
+    left->addWidget(textBox);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addWidget(scroll);
@@ -111,6 +121,7 @@ void ConstraintsPanel::buildForm(QWidget* form)
 {
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
 
     const auto fields = [&](NumberField** out, int n, std::initializer_list<const char*> names, QGridLayout* grid,
                             int row, std::initializer_list<QString> labels) {
@@ -149,7 +160,7 @@ void ConstraintsPanel::buildForm(QWidget* form)
     boxes_->verticalHeader()->setDefaultSectionSize(boxes_->fontMetrics().height() + 6);
     boxes_->setSelectionBehavior(QAbstractItemView::SelectRows);
     boxes_->setSelectionMode(QAbstractItemView::SingleSelection);
-    boxes_->setMinimumHeight(120);
+    boxes_->setMinimumHeight(boxes_->verticalHeader()->defaultSectionSize() * 3 + 30);
     auto* boxButtons = new QHBoxLayout;
     auto* add = new QPushButton(tr("Add box"), boxesBox);
     add->setObjectName(QStringLiteral("BoxAdd"));
@@ -164,6 +175,7 @@ void ConstraintsPanel::buildForm(QWidget* form)
 
     auto* pathBox = new QGroupBox(tr("Free nodes and the path"), form);
     auto* grid = new QGridLayout(pathBox);
+    grid->setVerticalSpacing(3);
     kMin_ = new QSpinBox(pathBox);
     kMin_->setObjectName(QStringLiteral("NodesMin"));
     kMax_ = new QSpinBox(pathBox);
@@ -208,15 +220,7 @@ void ConstraintsPanel::buildForm(QWidget* form)
     fault_->setStyleSheet(QStringLiteral("QLabel { color: rgb(160, 0, 0); }"));
     layout->addWidget(fault_);
 
-    auto* textBox = new QGroupBox(tr("The file as it will be saved"), form);
-    auto* textLayout = new QVBoxLayout(textBox);
-    text_ = new QPlainTextEdit(textBox);
-    text_->setObjectName(QStringLiteral("ConstraintsText"));
-    text_->setReadOnly(true);
-    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    text_->setMinimumHeight(110);
-    textLayout->addWidget(text_);
-    layout->addWidget(textBox, 1);
+    layout->addStretch(1);
 
     // Each field changes one value of the constraints.
     const auto onEdit = [this](NumberField* f, auto apply) {

@@ -78,7 +78,8 @@ void LengthsPreview::paintEvent(QPaintEvent*)
     p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, summary_);
     if (counts_.isEmpty()) return;
 
-    const QRect plot(28, 8, width() - 40, height() - 3 * line - 24);
+    // Below the bars: the tick labels, the axis title, then the summary.
+    const QRect plot(28, 8, width() - 40, height() - 4 * line - 24);
     if (plot.width() < 20 || plot.height() < 20) return;
     const int top = std::max(1, *std::max_element(counts_.begin(), counts_.end()));
     p.setPen(palette().color(QPalette::Text));
@@ -95,7 +96,7 @@ void LengthsPreview::paintEvent(QPaintEvent*)
         p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
         p.drawText(QRectF(x - 20, plot.bottom() + 4, 40, line), Qt::AlignHCenter, QString::number(um));
     }
-    p.drawText(QRectF(plot.left(), plot.bottom() + 4, plot.width(), line), Qt::AlignRight,
-               QStringLiteral("%1m").arg(QChar(0x03BC)));
+    p.drawText(QRectF(plot.left(), plot.bottom() + 4 + line, plot.width(), line), Qt::AlignHCenter,
+               tr("track length (%1m)").arg(QChar(0x03BC)));
     p.drawText(QRectF(0, plot.top(), plot.left() - 4, line), Qt::AlignRight, QString::number(top));
 }
