@@ -56,7 +56,8 @@ enum BoxColumn { kTMinCol, kTMaxCol, kTempMinCol, kTempMaxCol, kSampleCol, kBoxC
 
 }  // namespace
 
-ConstraintsPanel::ConstraintsPanel(QWidget* parent) : QWidget(parent)
+ConstraintsPanel::ConstraintsPanel(QWidget* parent)
+    : FilePanel(tr("Constraints"), tr("Constraints files (*.con);;All files (*)"), parent)
 {
     setObjectName(QStringLiteral("ConstraintsPanel"));
     canvas_ = new TtCanvas(this);
@@ -436,47 +437,3 @@ bool ConstraintsPanel::save(const QString& path, QString* message)
     return true;
 }
 
-void ConstraintsPanel::setPath(const QString& path)
-{
-    if (path_ == path) return;
-    path_ = path;
-    emit pathChanged(path);
-}
-
-void ConstraintsPanel::setModified(bool modified)
-{
-    if (modified_ == modified) return;
-    modified_ = modified;
-    emit modifiedChanged(modified);
-}
-
-void ConstraintsPanel::openFile()
-{
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open a constraints file"),
-                                                      path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath(),
-                                                      tr("Constraints files (*.con);;All files (*)"));
-    if (path.isEmpty()) return;
-    QString message;
-    if (!load(path, &message)) QMessageBox::critical(this, tr("Constraints"), message);
-}
-
-bool ConstraintsPanel::saveFile()
-{
-    if (path_.isEmpty()) return saveFileAs();
-    QString message;
-    if (save(path_, &message)) return true;
-    QMessageBox::critical(this, tr("Constraints"), message);
-    return false;
-}
-
-bool ConstraintsPanel::saveFileAs()
-{
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save the constraints file"),
-                                                      path_.isEmpty() ? QDir::currentPath() : path_,
-                                                      tr("Constraints files (*.con);;All files (*)"));
-    if (path.isEmpty()) return false;
-    QString message;
-    if (save(path, &message)) return true;
-    QMessageBox::critical(this, tr("Constraints"), message);
-    return false;
-}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "constraints_file.h"
+#include "file_panel.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -30,44 +31,31 @@ private:
     double value_ = 0;
 };
 
-class ConstraintsPanel : public QWidget {
+class ConstraintsPanel : public FilePanel {
     Q_OBJECT
 public:
     explicit ConstraintsPanel(QWidget* parent = nullptr);
 
-    bool load(const QString& path, QString* message);
-    bool save(const QString& path, QString* message);
+    bool load(const QString& path, QString* message) override;
+    bool save(const QString& path, QString* message) override;
     void newConstraints();
     void setConstraints(const TtConstraints& c);
     const TtConstraints& constraints() const { return c_; }
-    QString path() const { return path_; }
-    bool modified() const { return modified_; }
     TtCanvas* canvas() const { return canvas_; }
     // What is wrong with the constraints as they stand ("" when nothing
     // this window can see).
     QString fault() const;
 
 public slots:
-    void openFile();
-    bool saveFile();
-    bool saveFileAs();
     void addBox();
     void deleteBox();
-
-signals:
-    void pathChanged(const QString& path);
-    void modifiedChanged(bool modified);
 
 private:
     void buildForm(QWidget* form);
     void edited(const TtConstraints& c);
     void showValues();
-    void setModified(bool modified);
-    void setPath(const QString& path);
 
     TtConstraints c_;
-    QString path_;
-    bool modified_ = false;
     bool showing_ = false;
     TtCanvas* canvas_;
     NumberField* start_[4];

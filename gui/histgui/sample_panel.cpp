@@ -42,7 +42,8 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name, cons
 
 }  // namespace
 
-SamplePanel::SamplePanel(QWidget* parent) : QWidget(parent), model_(new SampleModel(this))
+SamplePanel::SamplePanel(QWidget* parent)
+    : FilePanel(tr("Sample"), tr("Sample files (*.csv);;All files (*)"), parent), model_(new SampleModel(this))
 {
     setObjectName(QStringLiteral("SamplePanel"));
     auto* buttons = new QHBoxLayout;
@@ -105,7 +106,7 @@ SamplePanel::SamplePanel(QWidget* parent) : QWidget(parent), model_(new SampleMo
 
     checkTimer_.setSingleShot(true);
     checkTimer_.setInterval(300);
-    connect(&checkTimer_, &QTimer::timeout, this, [this] { showCheck(check_sample(model_->sheet(), folder(), path_.isEmpty() ? tr("sample") : QFileInfo(path_).fileName()), false); });
+    connect(&checkTimer_, &QTimer::timeout, this, [this] { showCheck(check_sample(model_->sheet(), folder(), path().isEmpty() ? tr("sample") : QFileInfo(path()).fileName()), false); });
     connect(model_, &SampleModel::edited, this, [this] {
         setModified(true);
         checkTimer_.start();
@@ -135,7 +136,7 @@ SamplePanel::SamplePanel(QWidget* parent) : QWidget(parent), model_(new SampleMo
     newSheet();
 }
 
-QString SamplePanel::folder() const { return path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath(); }
+QString SamplePanel::folder() const { return path().isEmpty() ? QDir::currentPath() : QFileInfo(path()).absolutePath(); }
 
 void SamplePanel::newSheet()
 {
@@ -181,24 +182,10 @@ bool SamplePanel::save(const QString& path, QString* message)
     return true;
 }
 
-void SamplePanel::setPath(const QString& path)
-{
-    if (path_ == path) return;
-    path_ = path;
-    emit pathChanged(path);
-}
-
-void SamplePanel::setModified(bool modified)
-{
-    if (modified_ == modified) return;
-    modified_ = modified;
-    emit modifiedChanged(modified);
-}
-
 SampleCheck SamplePanel::checkNow()
 {
     checkTimer_.stop();
-    const SampleCheck check = check_sample(model_->sheet(), folder(), path_.isEmpty() ? tr("sample") : QFileInfo(path_).fileName());
+    const SampleCheck check = check_sample(model_->sheet(), folder(), path().isEmpty() ? tr("sample") : QFileInfo(path()).fileName());
     showCheck(check, true);
     return check;
 }
@@ -267,36 +254,7 @@ bool SamplePanel::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::Resize) QTimer::singleShot(0, this, &SamplePanel::placeCallout);
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void SamplePanel::openFile()
-{
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open a sample file"), folder(),
-                                                      tr("Sample files (*.csv);;All files (*)"));
-    if (path.isEmpty()) return;
-    QString message;
-    if (!load(path, &message)) QMessageBox::critical(this, tr("Sample"), message);
-}
-
-bool SamplePanel::saveFile()
-{
-    if (path_.isEmpty()) return saveFileAs();
-    QString message;
-    if (save(path_, &message)) return true;
-    QMessageBox::critical(this, tr("Sample"), message);
-    return false;
-}
-
-bool SamplePanel::saveFileAs()
-{
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save the sample file"), folder(),
-                                                      tr("Sample files (*.csv);;All files (*)"));
-    if (path.isEmpty()) return false;
-    QString message;
-    if (save(path, &message)) return true;
-    QMessageBox::critical(this, tr("Sample"), message);
-    return false;
+    return FilePanel::eventFilter(watched, event);
 }
 
 int SamplePanel::currentRow() const { return table_->currentIndex().isValid() ? table_->currentIndex().row() : -1; }

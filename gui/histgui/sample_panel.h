@@ -4,6 +4,7 @@
 // track-length file of the selected AFT row, chosen and previewed.
 #pragma once
 
+#include "file_panel.h"
 #include "sample_model.h"
 
 #include <QTimer>
@@ -14,16 +15,14 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-class SamplePanel : public QWidget {
+class SamplePanel : public FilePanel {
     Q_OBJECT
 public:
     explicit SamplePanel(QWidget* parent = nullptr);
 
-    bool load(const QString& path, QString* message);
-    bool save(const QString& path, QString* message);
+    bool load(const QString& path, QString* message) override;
+    bool save(const QString& path, QString* message) override;
     void newSheet();
-    QString path() const { return path_; }
-    bool modified() const { return modified_; }
     SampleModel* model() const { return model_; }
     QTableView* table() const { return table_; }
     // The message beside the cell of the fault (hidden when there is none).
@@ -34,9 +33,6 @@ public:
     QString folder() const;
 
 public slots:
-    void openFile();
-    bool saveFile();
-    bool saveFileAs();
     void addRow();
     void removeRows();
     void addColumn();
@@ -44,16 +40,10 @@ public slots:
     void pasteClipboard();
     void chooseLengthsFile();
 
-signals:
-    void pathChanged(const QString& path);
-    void modifiedChanged(bool modified);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setModified(bool modified);
-    void setPath(const QString& path);
     void showCheck(const SampleCheck& check, bool scroll);
     void placeCallout();
     void updateLengths();
@@ -68,6 +58,4 @@ private:
     QPushButton* chooseLengths_;
     LengthsPreview* preview_;
     QTimer checkTimer_;
-    QString path_;
-    bool modified_ = false;
 };

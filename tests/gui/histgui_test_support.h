@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -26,6 +27,21 @@ inline bool write_bytes(const QString& path, const QByteArray& data)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
+
+// The example sample KB-07, its track-length file and its box-free prior,
+// copied into a scratch folder.
+struct ExampleFiles {
+    QTemporaryDir dir;
+    QString sample = dir.filePath("rock_apatite.csv");
+    QString lengths = dir.filePath("rock_lengths.csv");
+    QString constraints = dir.filePath("free.con");
+    ExampleFiles()
+    {
+        const QString examples = QStringLiteral(THERMO_SOURCE_DIR "/examples/sample/");
+        for (const QString& path : {sample, lengths, constraints})
+            write_bytes(path, read_bytes(examples + QFileInfo(path).fileName()));
+    }
+};
 
 // Answers each message box as it shows: clicks the button whose object
 // name or text is `answer` (or closes the box), and keeps what it said.

@@ -25,19 +25,8 @@
 
 namespace {
 
-const QString kExamples = QStringLiteral(THERMO_SOURCE_DIR "/examples/sample/");
 
-// The example sample and its length file, copied into a scratch folder.
-struct ExampleSample {
-    QTemporaryDir dir;
-    QString sample = dir.filePath("rock_apatite.csv");
-    QString lengths = dir.filePath("rock_lengths.csv");
-    ExampleSample()
-    {
-        write_bytes(sample, read_bytes(kExamples + "rock_apatite.csv"));
-        write_bytes(lengths, read_bytes(kExamples + "rock_lengths.csv"));
-    }
-};
+using ExampleSample = ExampleFiles;
 
 // Types text into a cell as a user does: the cell's editor, then Enter.
 void type_into(QTableView* table, const QModelIndex& index, const QString& text)
@@ -252,9 +241,9 @@ private slots:
     // of 1 Myr and 1 C.
     void boxesAreDrawnMovedAndResizedWithTheMouse()
     {
-        QTemporaryDir dir;
-        const QString con = dir.filePath("free.con");
-        QVERIFY(write_bytes(con, read_bytes(kExamples + "free.con")));
+        ExampleFiles example;
+        QTemporaryDir& dir = example.dir;
+        const QString con = example.constraints;
         ConstraintsPanel panel;
         panel.resize(1200, 760);
         panel.show();

@@ -25,21 +25,13 @@
 
 namespace {
 
-const QString kExamples = QStringLiteral(THERMO_SOURCE_DIR "/examples/sample/");
-
 // A scratch folder with the example sample and constraints, the stand-in's
 // record of its command lines, and the environment that steers it.
-struct Study {
-    QTemporaryDir dir;
-    QString sample = dir.filePath("rock_apatite.csv");
-    QString constraints = dir.filePath("free.con");
+struct Study : ExampleFiles {
     QString output = dir.filePath("out");
     QString record = dir.filePath("record.txt");
     Study()
     {
-        write_bytes(sample, read_bytes(kExamples + "rock_apatite.csv"));
-        write_bytes(dir.filePath("rock_lengths.csv"), read_bytes(kExamples + "rock_lengths.csv"));
-        write_bytes(constraints, read_bytes(kExamples + "free.con"));
         qputenv("HISTINV_DOUBLE_RECORD", record.toLocal8Bit());
         for (const char* name : {"HISTINV_DOUBLE_MODE", "HISTINV_DOUBLE_STEPS", "HISTINV_DOUBLE_STEP_MS",
                                  "HISTINV_DOUBLE_CHATTER", "HISTINV_DOUBLE_CHECKPOINT_MS"})
