@@ -422,11 +422,16 @@ bool ConstraintsPanel::load(const QString& path, QString* message)
 {
     TtConstraints c;
     if (!read_constraints_file(path, &c, message)) return false;
+    setFile(c, path);
+    return true;
+}
+
+void ConstraintsPanel::setFile(const TtConstraints& c, const QString& path)
+{
     canvas_->setSelected(TtCanvas::kNone);
     setConstraints(c);
     setPath(QFileInfo(path).absoluteFilePath());
     setModified(false);
-    return true;
 }
 
 bool ConstraintsPanel::save(const QString& path, QString* message)

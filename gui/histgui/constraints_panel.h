@@ -40,6 +40,8 @@ public:
     bool save(const QString& path, QString* message) override;
     void newConstraints();
     void setConstraints(const TtConstraints& c);
+    // Shows constraints read from path (nothing modified).
+    void setFile(const TtConstraints& c, const QString& path);
     const TtConstraints& constraints() const { return c_; }
     TtCanvas* canvas() const { return canvas_; }
     // What is wrong with the constraints as they stand ("" when nothing

@@ -4,6 +4,8 @@
 #include "results_panel.h"
 #include "run_panel.h"
 #include "sample_panel.h"
+#include "sample_sheet.h"
+#include "constraints_file.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,10 +108,18 @@ bool MainWindow::loadProject(const QString& path, QString* message)
     if (!read_project(path, &p, message)) return false;
     // Each file of the project is read before any is shown: a project with
     // a missing file opens nothing.
-    if (!p.sample.isEmpty() && !sample_->load(p.sample, message)) return false;
-    if (p.sample.isEmpty()) sample_->newSheet();
-    if (!p.constraints.isEmpty() && !constraints_->load(p.constraints, message)) return false;
-    if (p.constraints.isEmpty()) constraints_->newConstraints();
+    SampleSheet sheet;
+    TtConstraints constraints;
+    if (!p.sample.isEmpty() && !read_sample_sheet(p.sample, &sheet, message)) return false;
+    if (!p.constraints.isEmpty() && !read_constraints_file(p.constraints, &constraints, message)) return false;
+    if (p.sample.isEmpty())
+        sample_->newSheet();
+    else
+        sample_->setSheet(sheet, p.sample);
+    if (p.constraints.isEmpty())
+        constraints_->newConstraints();
+    else
+        constraints_->setFile(constraints, p.constraints);
     run_->setSettings(p.run);
     run_->setOutput(p.output);
     results_->showFolder(p.output);
@@ -153,14 +163,7 @@ void MainWindow::openProject()
 
 bool MainWindow::saveProjectFile()
 {
-    if (projectPath_.isEmpty()) return saveProjectAs();
-    QString message;
-    // The project names the files: they are saved with it.
-    if ((sample_->modified() && !sample_->saveFile()) || (constraints_->modified() && !constraints_->saveFile()))
-        return false;
-    if (saveProject(projectPath_, &message)) return true;
-    QMessageBox::critical(this, tr("Project"), message);
-    return false;
+    return projectPath_.isEmpty() ? saveProjectAs() : saveProjectWithFiles(projectPath_);
 }
 
 bool MainWindow::saveProjectAs()
@@ -169,8 +172,18 @@ bool MainWindow::saveProjectAs()
                                                 tr("histgui projects (*.hproj);;All files (*)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".hproj");
-    projectPath_ = QFileInfo(path).absoluteFilePath();
-    return saveProjectFile();
+    return saveProjectWithFiles(path);
+}
+
+bool MainWindow::saveProjectWithFiles(const QString& path)
+{
+    // The project names the files: they are saved with it.
+    if ((sample_->modified() && !sample_->saveFile()) || (constraints_->modified() && !constraints_->saveFile()))
+        return false;
+    QString message;
+    if (saveProject(path, &message)) return true;
+    QMessageBox::critical(this, tr("Project"), message);
+    return false;
 }
 
 void MainWindow::provideInputs(QString* sample, QString* constraints, bool* ok)

@@ -47,6 +47,7 @@ protected:
 
 private:
     void buildMenus();
+    bool saveProjectWithFiles(const QString& path);
     void provideInputs(QString* sample, QString* constraints, bool* ok);
     void runEnded(int status, const QString& output);
     void updateTitle();

@@ -150,25 +150,20 @@ void SamplePanel::newSheet()
 
 bool SamplePanel::load(const QString& path, QString* message)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *message = path + tr(": cannot open: ") + file.errorString();
-        return false;
-    }
-    // The sample reader's own limit: a larger file is no sample.
-    if (file.size() > (qint64(64) << 20)) {
-        *message = path + tr(": the file is larger than 64 MiB");
-        return false;
-    }
     SampleSheet sheet;
-    if (!parse_sample_csv(file.readAll(), path, &sheet, message)) return false;
+    if (!read_sample_sheet(path, &sheet, message)) return false;
+    setSheet(sheet, path);
+    return true;
+}
+
+void SamplePanel::setSheet(const SampleSheet& sheet, const QString& path)
+{
     model_->setSheet(sheet);
     setPath(QFileInfo(path).absoluteFilePath());
     setModified(false);
     showCheck(check_sample(sheet, folder(), QFileInfo(path).fileName()), true);
     table_->resizeColumnsToContents();
     updateLengths();
-    return true;
 }
 
 bool SamplePanel::save(const QString& path, QString* message)

@@ -23,6 +23,8 @@ public:
     bool load(const QString& path, QString* message) override;
     bool save(const QString& path, QString* message) override;
     void newSheet();
+    // Shows a sheet read from path (nothing modified).
+    void setSheet(const SampleSheet& sheet, const QString& path);
     SampleModel* model() const { return model_; }
     QTableView* table() const { return table_; }
     // The message beside the cell of the fault (hidden when there is none).

@@ -4,6 +4,7 @@
 #include "models/sample.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -151,6 +152,20 @@ bool parse_sample_csv(const QByteArray& text, const QString& name, SampleSheet* 
     sheet.normalise();
     *out = sheet;
     return true;
+}
+
+bool read_sample_sheet(const QString& path, SampleSheet* out, QString* message)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *message = path + QStringLiteral(": cannot open: ") + file.errorString();
+        return false;
+    }
+    if (file.size() > qint64(models::csv::kMaxFileBytes)) {
+        *message = path + QStringLiteral(": the file is larger than 64 MiB");
+        return false;
+    }
+    return parse_sample_csv(file.readAll(), path, out, message);
 }
 
 namespace {

@@ -34,6 +34,10 @@ SampleSheet new_sample_sheet();
 // *message naming the line when the text is not CSV.
 bool parse_sample_csv(const QByteArray& text, const QString& name, SampleSheet* out, QString* message);
 
+// Reads a sample file into a sheet (a file above the sample reader's limit
+// of 64 MiB is no sample). False with *message naming the file.
+bool read_sample_sheet(const QString& path, SampleSheet* out, QString* message);
+
 // The sheet as a file: comment lines, the header, then the rows, each cell
 // quoted where RFC 4180 needs it. *rowLines (optional) receives the line
 // where each row starts.

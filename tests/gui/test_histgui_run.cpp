@@ -307,11 +307,13 @@ private slots:
         QCOMPARE(w.samplePanel()->model()->rowCount(), 6);
         QVERIFY(!w.isWindowModified());
 
-        // A project whose sample is gone opens nothing.
-        QFile::remove(study.sample);
+        // A project whose constraints are gone opens nothing, not even its sample.
+        QFile::remove(study.constraints);
         MainWindow other(QStringLiteral(HISTINV_DOUBLE), QString());
         QVERIFY(!other.loadProject(path, &message));
-        QVERIFY2(message.startsWith(study.sample + ": cannot open"), qPrintable(message));
+        QVERIFY2(message.startsWith(study.constraints + ": cannot open"), qPrintable(message));
+        QVERIFY(other.samplePanel()->path().isEmpty());
+        QVERIFY(other.projectPath().isEmpty());
     }
 
     // The window never waits for histinv: while a run sends progress lines
