@@ -5,6 +5,9 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # Results must not depend on the CPU: no fused multiply-add, no fast-math.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
+# The version the programs report (and record in the results they write).
+add_compile_definitions(THERMO_VERSION="${PROJECT_VERSION}")
+
 if(THERMO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)

@@ -11,7 +11,6 @@
 #include "inversion/diagnostics.h"
 #include "inversion/summary.h"
 #include "io/files.h"
-#include "plots/figures.h"
 
 namespace inversion {
 
@@ -19,26 +18,77 @@ namespace {
 
 std::string number(double v)
 {
-    if (std::isnan(v))
+    if (!std::isfinite(v))
         return "";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.10g", v);
     return buf;
 }
 
-bool write_file(const std::string &path, const std::string &text, std::string *message)
+std::string csv_row(const std::vector<std::string> &cells)
 {
-    AtomicOutFile out;
-    if (!out.open(path)) {
-        *message = path + ": cannot create the file (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::fputs(text.c_str(), out.get());
-    if (!out.commit()) {
-        *message = path + ": cannot write the file";
-        return false;
-    }
-    return true;
+    std::string out;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        out += (k ? "," : "") + cells[k];
+    return out + '\n';
+}
+
+double mean(const std::vector<double> &v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return v.empty() ? NAN : s / v.size();
+}
+
+// Mean and 95 % interval of values.
+struct Interval {
+    double mean = NAN, lo = NAN, hi = NAN;
+};
+
+Interval interval_of(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {mean(v), quantile(v, 0.025), quantile(v, 0.975)};
+}
+
+// The index of a kept column, or -1.
+int column_index(const Report &r, const std::string &name)
+{
+    const std::vector<std::string> columns = r.job->likelihood->columns();
+    const auto it = std::find(columns.begin(), columns.end(), name);
+    return it == columns.end() ? -1 : static_cast<int>(it - columns.begin());
+}
+
+// A kept column over every kept row of every chain.
+std::vector<double> column_values(const Report &r, int column)
+{
+    std::vector<double> v;
+    if (column < 0)
+        return v;
+    const std::size_t width = r.job->likelihood->columns().size();
+    for (const ChainResult &c : r.chains)
+        for (std::size_t s = 0; s < c.iteration.size(); ++s)
+            v.push_back(c.kept[s * width + static_cast<std::size_t>(column)]);
+    return v;
+}
+
+std::vector<double> parameter_values(const Report &r, std::size_t j)
+{
+    std::vector<double> v;
+    for (const ChainResult &c : r.chains)
+        for (const PathState &p : c.path)
+            v.push_back(p.params[j]);
+    return v;
+}
+
+}  // namespace
+
+std::vector<double> kept_column(const Report &r, const std::string &name)
+{
+    return column_values(r, column_index(r, name));
 }
 
 std::vector<const PathState *> all_paths(const Report &r)
@@ -50,271 +100,371 @@ std::vector<const PathState *> all_paths(const Report &r)
     return out;
 }
 
-// The best history of all chains (the first chain's on a tie).
 const PathState *best_of(const Report &r)
 {
     const ChainResult *best = nullptr;
     for (const ChainResult &c : r.chains)
-        if (!c.path.empty() && (best == nullptr || c.best_loglik > best->best_loglik))
+        if (c.has_best && (best == nullptr || c.best_loglik > best->best_loglik))
             best = &c;
     return best ? &best->best : nullptr;
 }
 
-// Mean and 95 % interval of one datum's predictions over every kept sample.
-struct Interval {
-    double mean = NAN, lo = NAN, hi = NAN;
-};
-
-Interval interval(const Report &r, const std::vector<double> ChainResult::*field, std::size_t datum)
+std::string result_fault(const Report &r)
 {
-    const std::size_t n = r.sample->data.size();
-    std::vector<double> v;
+    if (r.job->options.settings.prior_only)
+        return "";
+    const PathState *last = nullptr;
     for (const ChainResult &c : r.chains)
-        for (std::size_t s = 0; s < c.iteration.size(); ++s)
-            v.push_back((c.*field)[s * n + datum]);
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    double sum = 0;
-    for (double x : v)
-        sum += x;
-    return {sum / v.size(), quantile(v, 0.025), quantile(v, 0.975)};
-}
-
-double mean(const std::vector<double> &v)
-{
-    double s = 0;
-    for (double x : v)
-        s += x;
-    return v.empty() ? NAN : s / v.size();
-}
-
-std::string predictions_text(const Report &r, models::SampleModel &model)
-{
-    std::string out =
-        "grain,system,observed_age_Ma,observed_sd_Ma,pred_age_Ma,pred_age_lo95_Ma,pred_age_hi95_Ma,maxlik_age_Ma,"
-        "observed_mtl_um,pred_mtl_um,pred_mtl_lo95_um,pred_mtl_hi95_um,maxlik_mtl_um\n";
-    const bool predicted = !r.settings->prior_only;
-    std::vector<models::Prediction> best;
-    if (const PathState *b = best_of(r); b && predicted)
-        model.predict(b->path(), &best);
-    for (std::size_t i = 0; i < r.sample->data.size(); ++i) {
-        const models::Datum &d = r.sample->data[i];
-        const bool ft = d.system == models::System::AFT;
-        const Interval age = predicted ? interval(r, &ChainResult::age, i) : Interval{};
-        const Interval mtl = predicted && ft ? interval(r, &ChainResult::mtl, i) : Interval{};
-        const double observed_mtl = ft ? mean(model.observed_lengths(i)) : NAN;
-        const std::vector<std::string> cells = {
-            models::csv_quote(d.grain), models::system_name(d.system), number(d.age_Ma), number(d.age_sd_Ma),
-            number(age.mean), number(age.lo), number(age.hi), number(best.empty() ? NAN : best[i].age_Ma),
-            number(observed_mtl), number(mtl.mean), number(mtl.lo), number(mtl.hi),
-            number(best.empty() || !ft ? NAN : best[i].mtl_um)};
-        for (std::size_t k = 0; k < cells.size(); ++k)
-            out += (k ? "," : "") + cells[k];
-        out += '\n';
+        if (!c.path.empty())
+            last = &c.path.back();
+    if (best_of(r) == nullptr && last != nullptr) {
+        const std::string why = r.job->likelihood->impossible_data(*last);
+        return "no history had a finite likelihood" + (why.empty() ? std::string() : ": " + why);
     }
+    for (const ChainResult &c : r.chains)
+        for (std::size_t s = 0; s < c.loglik.size(); ++s)
+            if (!std::isfinite(c.loglik[s]))
+                return "chain " + std::to_string(c.chain + 1) + " had no history of finite likelihood at iteration "
+                       + std::to_string(c.iteration[s]) + ", after the burn-in: lengthen the burn-in (-b)";
+    return "";
+}
+
+std::string FileNames::unique(const std::string &name)
+{
+    std::string safe;
+    for (char ch : name)
+        safe += std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' ? ch : '_';
+    std::string out = safe;
+    for (int n = 2; std::find(given_.begin(), given_.end(), out) != given_.end(); ++n)
+        out = safe + "-" + std::to_string(n);
+    given_.push_back(out);
     return out;
 }
 
-std::string diagnostics_text(const Report &r)
+std::string chain_text(const ChainResult &chain, const Report &r)
 {
-    const SamplerSettings &s = *r.settings;
-    std::string out;
-    char buf[256];
-    auto line = [&](const char *format, auto... args) {
-        std::snprintf(buf, sizeof buf, format, args...);
-        out += buf;
-    };
-    line("histinv: sample %s, constraints %s\n", r.sample_path.c_str(), r.constraints_path.c_str());
-    line("%zu chains of %ld iterations after a burn-in of %ld; %s; seed %llu%s\n", r.chains.size(), s.iterations,
-         s.burnin, s.thin == 1 ? "every iteration kept" : ("one iteration in " + std::to_string(s.thin) + " kept").c_str(),
-         static_cast<unsigned long long>(s.seed), s.prior_only ? "; prior only (no likelihood)" : "");
-    out += "\nacceptance after burn-in, by move:\n";
-    for (int m = 0; m < kMoves; ++m) {
-        long tried = 0, accepted = 0;
-        for (const ChainResult &c : r.chains) {
-            tried += c.tried[m];
-            accepted += c.accepted[m];
-        }
-        line("  %-12s %6.3f  (%ld of %ld)\n", move_name(m), tried ? static_cast<double>(accepted) / tried : 0.0,
-             accepted, tried);
+    const bool profile = r.job->structure.profile;
+    std::string out = "iteration,loglik,k,path";
+    for (const ParameterPrior &p : r.job->structure.parameters) {
+        out += ',';
+        out += models::csv_quote(p.name);
     }
-    out += "\nconvergence over the chains:\n";
-    line("  %-24s %8s %10s\n", "quantity", "split-R", "ESS");
-    auto report = [&](const std::string &name, const std::vector<std::vector<double>> &v) {
-        const double rhat = split_rhat(v), ess = effective_sample_size(v);
-        char r[32] = "-", e[32] = "-";
-        if (!std::isnan(rhat))
-            std::snprintf(r, sizeof r, "%.3f", rhat);
-        if (!std::isnan(ess))
-            std::snprintf(e, sizeof e, "%.0f", ess);
-        line("  %-24s %8s %10s\n", name.c_str(), r, e);
-    };
-    std::vector<std::vector<double>> ll, k;
-    for (const ChainResult &c : r.chains) {
-        ll.push_back(c.loglik);
-        k.emplace_back(c.k.begin(), c.k.end());
-    }
-    if (!s.prior_only)
-        report("log-likelihood", ll);
-    report("k (free nodes)", k);
-    const double oldest = r.constraints->start.t_max;
-    for (double f : {0.75, 0.5, 0.25}) {
-        std::vector<std::vector<double>> T;
-        for (const ChainResult &c : r.chains) {
-            T.emplace_back();
-            for (const PathState &p : c.path)
-                T.back().push_back(temperature_at(p, oldest * f));
-        }
-        char name[64];
-        std::snprintf(name, sizeof name, "T at %g Ma", oldest * f);
-        report(name, T);
-    }
-    long evaluations = 0;
-    for (const ChainResult &c : r.chains)
-        evaluations += c.evaluations;
-    const double iterations = static_cast<double>(s.burnin + s.iterations) * r.chains.size();
-    const int cores = r.threads * r.processes;
-    line("\nrun time %.1f s on %d thread%s in %d process%s; %ld likelihood evaluations\n", r.seconds, r.threads,
-         r.threads > 1 ? "s" : "", r.processes, r.processes > 1 ? "es" : "", evaluations);
-    line("iterations per second: %.0f in all, %.0f per core\n", iterations / r.seconds,
-         iterations / r.seconds / std::min<double>(cores, static_cast<double>(r.chains.size())));
-    return out;
-}
-
-std::string figure_title(const Report &r, const char *what)
-{
-    std::string base = r.sample_path;
-    if (const std::size_t slash = base.rfind('/'); slash != std::string::npos)
-        base.erase(0, slash + 1);
-    return base + ": " + what;
-}
-
-bool write_figures(const std::string &dir, const Report &r, models::SampleModel &model, std::string *message)
-{
-    const Constraints &con = *r.constraints;
-    const std::vector<const PathState *> paths = all_paths(r);
-    plots::PathDensityFigure fig;
-    fig.title = figure_title(r, "posterior thermal histories");
-    fig.t_min = con.start.t_min;
-    fig.t_max = 0;
-    fig.T_min = std::min({con.T_low, con.start.T_min, con.present_mean - 2 * con.present_sd, 0.0});
-    fig.T_max = std::max({con.T_high, con.start.T_max});
-    fig.n_time = 200;
-    fig.n_temp = 150;
-    fig.density = path_density(paths, fig.t_min, fig.n_time, fig.T_min, fig.T_max, fig.n_temp);
-    const TemperatureSummary s = summarise(paths, con.start.t_min, kSummaryTimes);
-    fig.time = s.time;
-    fig.mean = s.mean;
-    fig.lo95 = s.lo95;
-    fig.hi95 = s.hi95;
-    for (const TtBox &b : con.boxes)
-        fig.boxes.push_back({b.t_min, b.t_max, b.T_min, b.T_max});
-    fig.start_box = {con.start.t_min, con.start.t_max, con.start.T_min, con.start.T_max};
-    if (const PathState *b = best_of(r)) {
-        const models::Path p = b->path();
-        fig.best = {p.time(), p.temperature()};
-    }
-    if (!plots::write_path_density(fig, dir + "/paths", message))
-        return false;
-
-    plots::TraceFigure traces;
-    traces.title = figure_title(r, "chains after burn-in");
-    for (const ChainResult &c : r.chains)
-        traces.chains.push_back({std::vector<double>(c.iteration.begin(), c.iteration.end()), c.loglik,
-                                 std::vector<double>(c.k.begin(), c.k.end())});
-    if (!plots::write_traces(traces, dir + "/traces", message))
-        return false;
-    if (r.settings->prior_only)
-        return true;
-
-    plots::AgeFigure ages;
-    ages.title = figure_title(r, "observed and predicted ages");
-    for (std::size_t i = 0; i < r.sample->data.size(); ++i) {
-        const models::Datum &d = r.sample->data[i];
-        const Interval a = interval(r, &ChainResult::age, i);
-        ages.points.push_back({d.grain, models::system_name(d.system), d.age_Ma, d.age_sd_Ma, a.mean, a.lo, a.hi});
-    }
-    if (!plots::write_ages(ages, dir + "/ages", message))
-        return false;
-
-    const std::vector<std::size_t> with = datums_with_lengths(*r.sample);
-    for (std::size_t w = 0; w < with.size(); ++w) {
-        const std::size_t i = with[w];
-        plots::LengthFigure lf;
-        lf.title = figure_title(r, ("track lengths of " + r.sample->data[i].grain).c_str());
-        lf.projected = model.projected_lengths(i);
-        lf.observed_um = model.observed_lengths(i);
-        std::vector<std::vector<double>> column(kLengthGrid);
-        for (const ChainResult &c : r.chains)
-            for (std::size_t at = w * kLengthGrid; at < c.density.size(); at += with.size() * kLengthGrid)
-                for (int g = 0; g < kLengthGrid; ++g)
-                    column[g].push_back(c.density[at + g]);
-        for (int g = 0; g < kLengthGrid; ++g) {
-            std::sort(column[g].begin(), column[g].end());
-            lf.grid_um.push_back(g * kLengthStep);
-            lf.density.push_back(mean(column[g]));
-            lf.lo95.push_back(quantile(column[g], 0.025));
-            lf.hi95.push_back(quantile(column[g], 0.975));
-        }
-        std::string name;
-        for (char ch : r.sample->data[i].grain)
-            name += std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' ? ch : '_';
-        if (!plots::write_lengths(lf, dir + "/lengths_" + name, message))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string history_of(const PathState &s)
-{
-    return models::history_text(s.path());
-}
-
-std::string chain_text(const ChainResult &chain)
-{
-    std::string out = "iteration,loglik,k,path\n";
-    char buf[64];
+    out += '\n';
+    char buf[96];
     for (std::size_t i = 0; i < chain.iteration.size(); ++i) {
         std::snprintf(buf, sizeof buf, "%ld,%.10g,%d,", chain.iteration[i], chain.loglik[i], chain.k[i]);
         out += buf;
         const PathState &p = chain.path[i];
-        auto node = [&](double t, double T, bool last) {
-            std::snprintf(buf, sizeof buf, "%.10g %.10g%s", t, T, last ? "\n" : ";");
+        auto node = [&](const Node &n, double t, bool last) {
+            if (profile)
+                std::snprintf(buf, sizeof buf, "%.10g %.10g %.10g%s", t, n.T, n.G, last ? "" : ";");
+            else
+                std::snprintf(buf, sizeof buf, "%.10g %.10g%s", t, n.T, last ? "" : ";");
             out += buf;
         };
-        node(p.start.t, p.start.T, false);
+        node(p.start, p.start.t, false);
         for (const Node &n : p.nodes)
-            node(n.t, n.T, false);
-        node(0, p.present, true);
+            node(n, n.t, false);
+        node(p.present, 0, true);
+        for (double x : p.params) {
+            out += ',';
+            out += number(x);
+        }
+        out += '\n';
     }
     return out;
 }
 
 std::string summary_text(const Report &r)
 {
-    const TemperatureSummary s = summarise(all_paths(r), r.constraints->start.t_min, kSummaryTimes);
-    std::string out = "time_Ma,mean_C,median_C,lo95_C,hi95_C\n";
-    for (std::size_t g = 0; g < s.time.size(); ++g)
-        out += number(s.time[g]) + ',' + number(s.mean[g]) + ',' + number(s.median[g]) + ',' + number(s.lo95[g])
-               + ',' + number(s.hi95[g]) + '\n';
+    const std::vector<const PathState *> paths = all_paths(r);
+    const double oldest = r.job->constraints.start.t_min;
+    const Structure &st = r.job->structure;
+    if (!st.profile) {
+        const TemperatureSummary s = summarise(paths, oldest, kSummaryTimes);
+        std::string out = "time_Ma,mean_C,median_C,lo95_C,hi95_C\n";
+        for (std::size_t g = 0; g < s.time.size(); ++g)
+            out += csv_row({number(s.time[g]), number(s.mean[g]), number(s.median[g]), number(s.lo95[g]),
+                            number(s.hi95[g])});
+        return out;
+    }
+    std::string out = "sample,time_Ma,mean_C,median_C,lo95_C,hi95_C\n";
+    for (std::size_t site = 0; site < st.names.size(); ++site) {
+        const TemperatureSummary s = summarise(paths, oldest, kSummaryTimes, st.offsets_m[site]);
+        for (std::size_t g = 0; g < s.time.size(); ++g)
+            out += csv_row({models::csv_quote(st.names[site]), number(s.time[g]), number(s.mean[g]),
+                            number(s.median[g]), number(s.lo95[g]), number(s.hi95[g])});
+    }
     return out;
 }
 
-bool write_report(const std::string &dir, const Report &r, models::SampleModel model, std::string *message)
+namespace {
+
+std::string gradient_text(const Report &r)
 {
+    const TemperatureSummary s = summarise_gradient(all_paths(r), r.job->constraints.start.t_min, kSummaryTimes);
+    std::string out = "time_Ma,mean_C_per_km,median_C_per_km,lo95_C_per_km,hi95_C_per_km\n";
+    for (std::size_t g = 0; g < s.time.size(); ++g)
+        out += csv_row({number(s.time[g]), number(s.mean[g]), number(s.median[g]), number(s.lo95[g]),
+                        number(s.hi95[g])});
+    return out;
+}
+
+std::string history_of(const PathState &s, double offset_m)
+{
+    models::Path path;
+    s.path(offset_m, &path);
+    return models::history_text(path);
+}
+
+// Measured (unprojected) lengths of a datum, and their c-axis projections
+// as the model compares them, when the tracks have angles.
+double measured_mean_length(const models::Datum &d)
+{
+    std::vector<double> v;
+    for (const models::TrackLength &t : d.lengths.tracks)
+        v.push_back(t.length_um);
+    return mean(v);
+}
+
+std::string predictions_text(const Report &r)
+{
+    const Job &job = *r.job;
+    const bool predicted = !job.options.settings.prior_only;
+    std::vector<std::string> header = {"grain", "sample", "system", "observed_age_Ma", "observed_sd_Ma",
+                                       "pred_age_Ma", "pred_age_lo95_Ma", "pred_age_hi95_Ma", "maxlik_age_Ma",
+                                       "observed_mtl_um", "pred_mtl_um", "pred_mtl_lo95_um", "pred_mtl_hi95_um",
+                                       "maxlik_mtl_um", "observed_projected_mtl_um", "pred_projected_mtl_um",
+                                       "pred_projected_mtl_lo95_um", "pred_projected_mtl_hi95_um",
+                                       "maxlik_projected_mtl_um"};
+    for (const char *p : {"radius_um", "eU_factor", "kinetic"})
+        for (const char *what : {"measured_", "post_", "post_lo95_", "post_hi95_"})
+            header.push_back(std::string(what) + p);
+    std::string out = csv_row(header);
+
+    // The predictions of the best history.
+    std::vector<models::Prediction> best;
+    if (const PathState *b = best_of(r); b && predicted) {
+        SampleLikelihood data = *job.data;
+        best = data.predictions(*b);
+    }
+    for (std::size_t i = 0; i < job.sample.data.size(); ++i) {
+        const models::Datum &d = job.sample.data[i];
+        const bool ft = d.system == models::System::AFT;
+        const Interval age = predicted ? interval_of(kept_column(r, "pred_age_Ma:" + d.grain))
+                                       : Interval{};
+        const Interval mtl = predicted && ft
+                                 ? interval_of(kept_column(r, "pred_mtl_um:" + d.grain))
+                                 : Interval{};
+        const bool projected = ft && d.lengths.has_angles;
+        const bool lengths = ft && !d.lengths.tracks.empty();
+        const double best_mtl = best.empty() || !ft ? NAN : best[i].mtl_um;
+        const Interval none;
+        const Interval &measured_pred = projected ? none : mtl, &projected_pred = projected ? mtl : none;
+        std::vector<std::string> cells = {
+            models::csv_quote(d.grain), models::csv_quote(job.structure.names[d.site]), models::system_name(d.system),
+            d.has_age ? number(d.age_Ma) : "", d.has_age ? number(d.age_sd_Ma) : "", number(age.mean),
+            number(age.lo), number(age.hi), number(best.empty() ? NAN : best[i].age_Ma),
+            number(lengths ? measured_mean_length(d) : NAN), number(measured_pred.mean), number(measured_pred.lo),
+            number(measured_pred.hi), number(projected ? NAN : best_mtl),
+            number(projected ? mean(job.model.model(d.site).observed_lengths(job.model.local(i))) : NAN),
+            number(projected_pred.mean), number(projected_pred.lo), number(projected_pred.hi),
+            number(projected ? best_mtl : NAN)};
+        // The grain's parameters: as measured, and their posterior.
+        for (const models::ParameterKind kind : {models::ParameterKind::Radius, models::ParameterKind::EUFactor,
+                                                 models::ParameterKind::Dpar}) {
+            Interval post;
+            double measured = NAN;
+            const std::vector<models::GrainParameter> params = job.model.parameters();
+            for (std::size_t j = 0; j < params.size(); ++j) {
+                const bool kinetic = kind == models::ParameterKind::Dpar
+                                     && (params[j].kind == models::ParameterKind::Dpar
+                                         || params[j].kind == models::ParameterKind::Rmr0);
+                if (params[j].datum == i && (params[j].kind == kind || kinetic)) {
+                    measured = params[j].mean;
+                    post = interval_of(parameter_values(r, j));
+                }
+            }
+            for (double v : {measured, post.mean, post.lo, post.hi})
+                cells.push_back(number(v));
+        }
+        out += csv_row(cells);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<OutputFile> table_files(const Report &r)
+{
+    std::vector<OutputFile> files;
     for (const ChainResult &c : r.chains)
-        if (!write_file(dir + "/chain_" + std::to_string(c.chain + 1) + ".csv", chain_text(c), message))
+        files.push_back({"chain_" + std::to_string(c.chain + 1) + ".csv", chain_text(c, r)});
+    files.push_back({"summary.csv", summary_text(r)});
+    const Structure &st = r.job->structure;
+    if (st.profile)
+        files.push_back({"gradient.csv", gradient_text(r)});
+    if (const PathState *b = best_of(r)) {
+        files.push_back({"maxlik.hst", history_of(*b, 0)});
+        if (st.profile) {
+            FileNames names;
+            for (std::size_t site = 0; site < st.names.size(); ++site)
+                files.push_back({"maxlik_" + names.unique(st.names[site]) + ".hst", history_of(*b, st.offsets_m[site])});
+        }
+    }
+    files.push_back({"predictions.csv", predictions_text(r)});
+    return files;
+}
+
+namespace {
+
+struct Convergence {
+    std::string name;
+    double rhat, ess;
+};
+
+// The quantities whose convergence is checked: ln L (unless the prior
+// alone is sampled), k, and the temperature of the reference sample at
+// every tenth time of the summary where every chain's histories have
+// started.
+std::vector<Convergence> convergence(const Report &r)
+{
+    std::vector<Convergence> out;
+    auto add = [&](const std::string &name, const std::vector<std::vector<double>> &v) {
+        out.push_back({name, split_rhat(v), effective_sample_size(v)});
+    };
+    std::vector<std::vector<double>> ll, k;
+    for (const ChainResult &c : r.chains) {
+        ll.push_back(c.loglik);
+        k.emplace_back(c.k.begin(), c.k.end());
+    }
+    if (!r.job->options.settings.prior_only)
+        add("log-likelihood", ll);
+    add("k (free nodes)", k);
+    const Constraints &con = r.job->constraints;
+    for (int g = 0; g < kSummaryTimes; g += 20) {
+        const double t = g == kSummaryTimes - 1 ? 0.0 : con.start.t_min * (1 - g / (kSummaryTimes - 1.0));
+        if (t < con.start.t_max)
+            continue;
+        std::vector<std::vector<double>> T;
+        for (const ChainResult &c : r.chains) {
+            T.emplace_back();
+            for (const PathState &p : c.path)
+                T.back().push_back(p.temperature_at(t));
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "T at %g Ma", t == 0 ? 0.0 : -t);
+        add(name, T);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> convergence_warnings(const Report &r)
+{
+    std::string rhat, ess;
+    char buf[96];
+    for (const Convergence &c : convergence(r)) {
+        if (c.rhat > 1.05) {
+            std::snprintf(buf, sizeof buf, "%s%s (%.3f)", rhat.empty() ? "" : ", ", c.name.c_str(), c.rhat);
+            rhat += buf;
+        }
+        if (c.ess < 100) {
+            std::snprintf(buf, sizeof buf, "%s%s (%.0f)", ess.empty() ? "" : ", ", c.name.c_str(), c.ess);
+            ess += buf;
+        }
+    }
+    const std::string advice = "run more iterations (-n), a longer burn-in (-b) or more chains (--chains)";
+    std::vector<std::string> out;
+    if (!rhat.empty())
+        out.push_back("split-R-hat above 1.05 for " + rhat + ": the chains have not settled on one distribution; "
+                      + advice);
+    if (!ess.empty())
+        out.push_back("effective sample size below 100 for " + ess
+                      + ": the means and bands rest on too few independent samples; " + advice);
+    return out;
+}
+
+std::string diagnostics_text(const Report &r, const std::vector<std::string> &warnings)
+{
+    const Job &job = *r.job;
+    const SamplerSettings &s = job.options.settings;
+    std::string out;
+    char buf[512];
+    auto line = [&](const char *format, auto... args) {
+        std::snprintf(buf, sizeof buf, format, args...);
+        out += buf;
+    };
+    line("%s: sample %s, constraints %s\n", r.facts.version.c_str(), job.options.sample.c_str(),
+         job.options.constraints.c_str());
+    if (s.prior_only)
+        out += "the PRIOR alone was sampled (--prior-only): no likelihood, no data fitted, no best history\n";
+    line("%zu chains of %ld iterations after a burn-in of %ld; %s; seed %llu\n", r.chains.size(), s.iterations,
+         s.burnin, s.thin == 1 ? "every iteration kept" : ("one iteration in " + std::to_string(s.thin) + " kept").c_str(),
+         static_cast<unsigned long long>(s.seed));
+    out += "\nacceptance after burn-in, by move (proposals made; a move that cannot apply is not made):\n";
+    for (std::size_t m = 0; m < r.moves.size(); ++m) {
+        long tried = 0, accepted = 0;
+        for (const ChainResult &c : r.chains) {
+            tried += c.tried[m];
+            accepted += c.accepted[m];
+        }
+        line("  %-12s %6.3f  (%ld of %ld)\n", r.moves[m].c_str(), tried ? static_cast<double>(accepted) / tried : 0.0,
+             accepted, tried);
+    }
+    out += "\nconvergence over the chains:\n";
+    line("  %-24s %11s %10s\n", "quantity", "split-R-hat", "ESS");
+    for (const Convergence &c : convergence(r)) {
+        char rh[32] = "-", e[32] = "-";
+        if (std::isfinite(c.rhat))
+            std::snprintf(rh, sizeof rh, "%.3f", c.rhat);
+        if (std::isfinite(c.ess))
+            std::snprintf(e, sizeof e, "%.0f", c.ess);
+        line("  %-24s %11s %10s\n", c.name.c_str(), rh, e);
+    }
+    out += "\n"
+           "  split-R-hat compares the spread of each quantity within the halves of the chains with its\n"
+           "  spread between them: near 1 when every chain samples the same distribution, above 1.05\n"
+           "  when they disagree (the chains have not converged). ESS, the effective sample size, is the\n"
+           "  number of independent draws the correlated samples are worth; below 100, means, medians\n"
+           "  and 95 % bands are themselves uncertain. \"-\" marks a quantity that never varied.\n"
+           "  When either threshold is crossed: run more iterations (-n), a longer burn-in (-b), or more\n"
+           "  chains (--chains); --strict makes such a run end with status 3.\n";
+    out += "\nwarnings:\n";
+    if (warnings.empty())
+        out += "  none\n";
+    for (const std::string &w : warnings)
+        out += "  " + w + "\n";
+    long evaluations = 0;
+    for (const ChainResult &c : r.chains)
+        evaluations += c.evaluations;
+    const double iterations = static_cast<double>(s.burnin + s.iterations) * r.chains.size();
+    line("\nrun time %.1f s, of which %.1f s sampling, on %d thread%s in %d process%s; %ld likelihood evaluations\n",
+         r.facts.seconds, r.facts.sampling_seconds, r.facts.threads, r.facts.threads > 1 ? "s" : "",
+         r.facts.processes, r.facts.processes > 1 ? "es" : "", evaluations);
+    line("iterations per second: %.0f in all, %.0f per CPU second\n",
+         r.facts.sampling_seconds > 0 ? iterations / r.facts.sampling_seconds : 0.0,
+         r.facts.cpu_seconds > 0 ? iterations / r.facts.cpu_seconds : 0.0);
+    return out;
+}
+
+bool write_files(const std::string &dir, const std::vector<OutputFile> &files, std::string *message)
+{
+    for (const OutputFile &f : files) {
+        const std::string path = dir + "/" + f.name;
+        AtomicOutFile out;
+        if (!out.open(path)) {
+            *message = path + ": cannot create the file (" + std::strerror(errno) + ")";
             return false;
-    if (!write_file(dir + "/summary.csv", summary_text(r), message))
-        return false;
-    if (const PathState *b = best_of(r); b && !write_file(dir + "/maxlik.hst", history_of(*b), message))
-        return false;
-    return write_file(dir + "/predictions.csv", predictions_text(r, model), message)
-           && write_file(dir + "/diagnostics.txt", diagnostics_text(r), message)
-           && write_figures(dir, r, model, message);
+        }
+        std::fwrite(f.text.data(), 1, f.text.size(), out.get());
+        if (!out.commit()) {
+            *message = path + ": cannot write the file";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool make_folder(const std::string &dir, std::string *message)

@@ -40,6 +40,21 @@ public:
         return u * f;
     }
 
+    // Everything the stream's future depends on: the generator and the
+    // normal variate kept for the next call.
+    struct State {
+        Xoshiro256::State words{};
+        bool has_spare = false;
+        double spare = 0;
+    };
+    State state() const { return {g_.state(), has_spare_, spare_}; }
+    void set_state(const State &s)
+    {
+        g_.set_state(s.words);
+        has_spare_ = s.has_spare;
+        spare_ = s.spare;
+    }
+
 private:
     Xoshiro256 g_;
     bool has_spare_ = false;

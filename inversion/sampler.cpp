@@ -4,284 +4,605 @@
 #include <cmath>
 #include <limits>
 
+#include "inversion/binary.h"
+
 namespace inversion {
-
-const char *move_name(int move)
-{
-    static const char *const names[kMoves] = {"temperature", "time", "birth", "death", "start", "present"};
-    return names[move];
-}
-
-std::vector<std::size_t> datums_with_lengths(const models::Sample &sample)
-{
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < sample.data.size(); ++i)
-        if (sample.data[i].system == models::System::AFT && !sample.data[i].lengths.tracks.empty())
-            out.push_back(i);
-    return out;
-}
 
 namespace {
 
-// How often each move is proposed.
-constexpr double kMoveShare[kMoves] = {0.30, 0.20, 0.15, 0.15, 0.10, 0.10};
+constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
+
+bool by_time(const Node &a, const Node &b)
+{
+    return a.t < b.t;
+}
+
+// The volume of the prior of one free node: its time uniform on (t0, 0),
+// its temperature on [T_low, T_high], and in a profile its gradient on
+// [G_min, G_max].
+double node_volume(const Prior &prior, const PathState &s)
+{
+    const Constraints &c = prior.constraints();
+    const double G = prior.structure().profile ? c.G_max - c.G_min : 1.0;
+    return -s.start.t * (c.T_high - c.T_low) * G;
+}
+
+// A random walk of one free node's temperature: symmetric, q(theta |
+// theta') = q(theta' | theta).
+class NodeTemperature : public Move {
+public:
+    explicit NodeTemperature(const Prior &p) : p_(p) {}
+    const char *name() const override { return "temperature"; }
+    double share() const override { return 0.30; }
+    bool applicable(const PathState &s) const override { return s.k() > 0; }
+    bool adapts() const override { return true; }
+    double initial_scale() const override { return 0.1 * (p_.constraints().T_high - p_.constraints().T_low); }
+    Change propose(PathState *c, double scale, Rng &rng, double *log_q) const override
+    {
+        c->nodes[static_cast<std::size_t>(rng.below(c->k()))].T += scale * rng.normal();
+        *log_q = 0;
+        return Change::path();
+    }
+
+private:
+    const Prior &p_;
+};
+
+// A random walk of one free node's time: symmetric. A time that passes a
+// neighbour leaves the support and is refused by the prior (the nodes stay
+// in order).
+class NodeTime : public Move {
+public:
+    explicit NodeTime(const Prior &p) : p_(p) {}
+    const char *name() const override { return "time"; }
+    double share() const override { return 0.20; }
+    bool applicable(const PathState &s) const override { return s.k() > 0; }
+    bool adapts() const override { return true; }
+    double initial_scale() const override { return 0.05 * -p_.constraints().start.t_min; }
+    Change propose(PathState *c, double scale, Rng &rng, double *log_q) const override
+    {
+        c->nodes[static_cast<std::size_t>(rng.below(c->k()))].t += scale * rng.normal();
+        *log_q = 0;
+        return Change::path();
+    }
+
+private:
+    const Prior &p_;
+};
+
+// A new node drawn from its prior: q(theta' | theta) = 1/V (V the node
+// volume, see node_volume). The reverse death picks it among the k + 1
+// nodes: q(theta | theta') = 1/(k + 1). Hence
+//   ln q ratio = ln(V / (k + 1)),
+// which cancels the prior ratio (k + 1)/V of the new node: births and
+// deaths are accepted on the likelihood alone (and on the ratio of the
+// moves' selection probabilities, which the chain adds).
+class Birth : public Move {
+public:
+    Birth(const Prior &p, int death) : p_(p), death_(death) {}
+    const char *name() const override { return "birth"; }
+    double share() const override { return 0.15; }
+    bool applicable(const PathState &s) const override { return s.k() < p_.constraints().k_max; }
+    int reverse(int) const override { return death_; }
+    Change propose(PathState *c, double, Rng &rng, double *log_q) const override
+    {
+        const Constraints &con = p_.constraints();
+        const int k = c->k();
+        Node n{rng.uniform(c->start.t, 0.0), rng.uniform(con.T_low, con.T_high), 0};
+        if (p_.structure().profile)
+            n.G = rng.uniform(con.G_min, con.G_max);
+        c->nodes.insert(std::upper_bound(c->nodes.begin(), c->nodes.end(), n, by_time), n);
+        *log_q = std::log(node_volume(p_, *c) / (k + 1));
+        return Change::path();
+    }
+
+private:
+    const Prior &p_;
+    int death_;
+};
+
+// One of the k nodes removed: q(theta' | theta) = 1/k; the reverse birth
+// draws it from the prior: q(theta | theta') = 1/V. Hence ln q ratio =
+// ln(k / V).
+class Death : public Move {
+public:
+    Death(const Prior &p, int birth) : p_(p), birth_(birth) {}
+    const char *name() const override { return "death"; }
+    double share() const override { return 0.15; }
+    bool applicable(const PathState &s) const override { return s.k() > p_.constraints().k_min; }
+    int reverse(int) const override { return birth_; }
+    Change propose(PathState *c, double, Rng &rng, double *log_q) const override
+    {
+        const int k = c->k();
+        c->nodes.erase(c->nodes.begin() + rng.below(k));
+        *log_q = std::log(k / node_volume(p_, *c));
+        return Change::path();
+    }
+
+private:
+    const Prior &p_;
+    int birth_;
+};
+
+// A random walk of the start node in time and temperature, each step a
+// fraction of the start box's size: symmetric. The prior ratio carries
+// (L / L')^k, the change of the density of the ordered free times.
+class Start : public Move {
+public:
+    explicit Start(const Prior &p) : p_(p) {}
+    const char *name() const override { return "start"; }
+    double share() const override { return 0.10; }
+    bool applicable(const PathState &) const override { return true; }
+    bool adapts() const override { return true; }
+    double initial_scale() const override { return 0.25; }
+    Change propose(PathState *c, double scale, Rng &rng, double *log_q) const override
+    {
+        const TtBox &b = p_.constraints().start;
+        c->start.t += scale * (b.t_max - b.t_min) * rng.normal();
+        c->start.T += scale * (b.T_max - b.T_min) * rng.normal();
+        *log_q = 0;
+        return Change::path();
+    }
+
+private:
+    const Prior &p_;
+};
+
+// A random walk of today's temperature: symmetric; the prior ratio is that
+// of its Gaussian.
+class Present : public Move {
+public:
+    explicit Present(const Prior &p) : p_(p) {}
+    const char *name() const override { return "present"; }
+    double share() const override { return 0.10; }
+    bool applicable(const PathState &) const override { return true; }
+    bool adapts() const override { return true; }
+    double initial_scale() const override { return p_.constraints().present_sd; }
+    Change propose(PathState *c, double scale, Rng &rng, double *log_q) const override
+    {
+        c->present.T += scale * rng.normal();
+        *log_q = 0;
+        return Change::path();
+    }
+
+private:
+    const Prior &p_;
+};
+
+// A random walk of the gradient at one node (the start, a free node or the
+// present, chosen uniformly among the k + 2): symmetric, k unchanged.
+class Gradient : public Move {
+public:
+    explicit Gradient(const Prior &p) : p_(p) {}
+    const char *name() const override { return "gradient"; }
+    double share() const override { return 0.15; }
+    bool applicable(const PathState &) const override { return true; }
+    bool adapts() const override { return true; }
+    double initial_scale() const override { return 0.1 * (p_.constraints().G_max - p_.constraints().G_min); }
+    Change propose(PathState *c, double scale, Rng &rng, double *log_q) const override
+    {
+        const int n = rng.below(c->k() + 2);
+        Node &node = n == 0 ? c->start : n <= c->k() ? c->nodes[static_cast<std::size_t>(n - 1)] : c->present;
+        node.G += scale * rng.normal();
+        *log_q = 0;
+        return Change::path();
+    }
+
+private:
+    const Prior &p_;
+};
+
+// A random walk of one grain parameter (chosen uniformly), in units of its
+// prior's standard deviation: symmetric; the prior ratio is that of its
+// Gaussian, and only the datum that carries it is recomputed.
+class GrainParameter : public Move {
+public:
+    explicit GrainParameter(const Prior &p) : p_(p) {}
+    const char *name() const override { return "grain"; }
+    double share() const override { return 0.15; }
+    bool applicable(const PathState &) const override { return true; }
+    bool adapts() const override { return true; }
+    double initial_scale() const override { return 0.5; }
+    Change propose(PathState *c, double scale, Rng &rng, double *log_q) const override
+    {
+        const int j = rng.below(static_cast<int>(c->params.size()));
+        c->params[static_cast<std::size_t>(j)] += scale * p_.structure().parameters[static_cast<std::size_t>(j)].sd
+                                                 * rng.normal();
+        *log_q = 0;
+        return Change::grain(j);
+    }
+
+private:
+    const Prior &p_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Move>> make_moves(const Prior &prior)
+{
+    std::vector<std::unique_ptr<Move>> moves;
+    moves.push_back(std::make_unique<NodeTemperature>(prior));
+    moves.push_back(std::make_unique<NodeTime>(prior));
+    moves.push_back(std::make_unique<Birth>(prior, 3));
+    moves.push_back(std::make_unique<Death>(prior, 2));
+    moves.push_back(std::make_unique<Start>(prior));
+    moves.push_back(std::make_unique<Present>(prior));
+    if (prior.structure().profile)
+        moves.push_back(std::make_unique<Gradient>(prior));
+    if (!prior.structure().parameters.empty())
+        moves.push_back(std::make_unique<GrainParameter>(prior));
+    return moves;
+}
+
+namespace {
 
 // Burn-in: the first half tempers the likelihood (differences of ln L are
 // divided by tau, falling linearly from kTemper to 1), so that a chain
 // started far from the data finds them; proposal scales adapt until 80 %
 // of it. Neither is ever done after burn-in.
 constexpr double kTemper = 5;
-
-class Chain {
-public:
-    Chain(int chain, const SamplerSettings &settings, const Prior &prior, const Likelihood &likelihood)
-        : settings_(settings), prior_(prior), likelihood_(likelihood.copy()), rng_(settings.seed, chain)
-    {
-        const Constraints &c = prior.constraints();
-        scale_ = {0.1 * (c.T_high - c.T_low), 0.05 * -c.start.t_min, 0, 0, 0.25, c.present_sd};
-        result_.chain = chain;
-        result_.best_loglik = -std::numeric_limits<double>::infinity();
-    }
-
-    ChainResult run(Progress *progress)
-    {
-        progress_ = progress;
-        if (!prior_.draw(rng_, &state_))
-            return std::move(result_);   // the caller checks the prior first
-        log_prior_ = prior_.log_density(state_);
-        log_lik_ = log_likelihood(state_);
-        likelihood_->accept();
-        const long total = settings_.burnin + settings_.iterations;
-        for (long it = 1; it <= total; ++it) {
-            const bool burning = it <= settings_.burnin;
-            step(it, burning);
-            if (burning)
-                adapt(it);
-            else
-                keep(it);
-            if (progress && it % 64 == 0)
-                progress->iterations.fetch_add(64, std::memory_order_relaxed);
-        }
-        if (progress)
-            progress->iterations.fetch_add(total % 64, std::memory_order_relaxed);
-        return std::move(result_);
-    }
-
-private:
-    double log_likelihood(const PathState &s)
-    {
-        ++result_.evaluations;
-        const double ll = likelihood_->propose(s);
-        return std::isnan(ll) ? -std::numeric_limits<double>::infinity() : ll;
-    }
-
-    int choose_move()
-    {
-        double u = rng_.uniform();
-        for (int m = 0; m < kMoves - 1; ++m) {
-            if (u < kMoveShare[m])
-                return m;
-            u -= kMoveShare[m];
-        }
-        return kMoves - 1;
-    }
-
-    // Proposes a change of the current history. Returns false when the move
-    // cannot be made from here (no node to move or kill); *log_q receives
-    // ln q(theta | theta') - ln q(theta' | theta).
-    bool propose(int move, PathState *c, double *log_q)
-    {
-        const Constraints &con = prior_.constraints();
-        const int k = c->k();
-        const double L = -c->start.t, dT = con.T_high - con.T_low;
-        *log_q = 0;
-        switch (move) {
-        case kMoveTemperature:
-        case kMoveTime: {
-            // A random walk of one free node in temperature or in time:
-            // symmetric, q(theta | theta') = q(theta' | theta). A time that
-            // passes a neighbour leaves the support and is refused by the
-            // prior (the nodes stay in order).
-            if (k == 0)
-                return false;
-            Node &n = c->nodes[rng_.below(k)];
-            if (move == kMoveTemperature)
-                n.T += scale_[kMoveTemperature] * rng_.normal();
-            else
-                n.t += scale_[kMoveTime] * rng_.normal();
-            return true;
-        }
-        case kMoveBirth: {
-            // A new node drawn from its prior: t uniform on (t0, 0), T uniform
-            // on [T_low, T_high], so q(theta' | theta) = b / (L dT). The
-            // reverse death picks it among the k + 1 nodes: q(theta | theta')
-            // = d / (k + 1), and b = d. Hence
-            //   ln q ratio = ln(L dT / (k + 1)),
-            // which cancels the prior ratio (k + 1)/(L dT) of the new node:
-            // births and deaths are accepted on the likelihood alone.
-            const Node n{rng_.uniform(c->start.t, 0.0), rng_.uniform(con.T_low, con.T_high)};
-            c->nodes.insert(std::upper_bound(c->nodes.begin(), c->nodes.end(), n,
-                                             [](const Node &a, const Node &b) { return a.t < b.t; }),
-                            n);
-            *log_q = std::log(L * dT / (k + 1));
-            return true;
-        }
-        case kMoveDeath: {
-            // One of the k nodes removed: q(theta' | theta) = d / k; the
-            // reverse birth draws it from the prior: q(theta | theta') =
-            // b / (L dT). Hence ln q ratio = ln(k / (L dT)).
-            if (k == 0)
-                return false;
-            c->nodes.erase(c->nodes.begin() + rng_.below(k));
-            *log_q = std::log(k / (L * dT));
-            return true;
-        }
-        case kMoveStart: {
-            // A random walk of the start node in time and temperature, each
-            // step a fraction of the start box's size: symmetric. The prior
-            // ratio carries (L / L')^k, the change of the density of the
-            // ordered free times.
-            const TtBox &b = con.start;
-            c->start.t += scale_[kMoveStart] * (b.t_max - b.t_min) * rng_.normal();
-            c->start.T += scale_[kMoveStart] * (b.T_max - b.T_min) * rng_.normal();
-            return true;
-        }
-        case kMovePresent:
-            // A random walk of today's temperature: symmetric; the prior
-            // ratio is that of its Gaussian.
-            c->present += scale_[kMovePresent] * rng_.normal();
-            return true;
-        }
-        return false;
-    }
-
-    // One Metropolis-Hastings-Green step: accepted with probability
-    //   min(1, exp[(ln L' - ln L)/tau + ln p(theta') - ln p(theta) + ln q ratio])
-    // (tau = 1 after burn-in).
-    void step(long it, bool burning)
-    {
-        const int move = choose_move();
-        PathState candidate = state_;
-        double log_q;
-        const bool made = propose(move, &candidate, &log_q);
-        if (!burning)
-            ++result_.tried[move];
-        ++window_tried_[move];
-        if (!made)
-            return;
-        const double lp = prior_.log_density(candidate);
-        if (!std::isfinite(lp))
-            return;
-        const double ll = log_likelihood(candidate);
-        if (!std::isfinite(ll))
-            return;
-        const double tau = burning ? std::max(1.0, kTemper - (kTemper - 1) * it / (0.5 * settings_.burnin)) : 1.0;
-        const double log_alpha = (ll - log_lik_) / tau + (lp - log_prior_) + log_q;
-        if (log_alpha >= 0 || std::log(rng_.uniform()) < log_alpha) {
-            state_ = std::move(candidate);
-            log_prior_ = lp;
-            log_lik_ = ll;
-            likelihood_->accept();
-            if (!burning)
-                ++result_.accepted[move];
-            ++window_accepted_[move];
-            if (progress_)
-                progress_->accepted.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-
-    // During the first 80 % of burn-in, every 200 iterations, each random
-    // walk's scale grows when more than 40 % of its proposals were accepted
-    // and shrinks when fewer were.
-    void adapt(long it)
-    {
-        if (it % 200 != 0 || it > 0.8 * settings_.burnin)
-            return;
-        for (int m : {kMoveTemperature, kMoveTime, kMoveStart, kMovePresent}) {
-            if (window_tried_[m] >= 10) {
-                const double rate = static_cast<double>(window_accepted_[m]) / window_tried_[m];
-                scale_[m] *= rate > 0.4 ? 1.25 : 0.8;
-            }
-            window_tried_[m] = window_accepted_[m] = 0;
-        }
-    }
-
-    void keep(long it)
-    {
-        if (log_lik_ > result_.best_loglik) {
-            result_.best_loglik = log_lik_;
-            result_.best = state_;
-        }
-        const long after = it - settings_.burnin;
-        if (after % settings_.thin != 0)
-            return;
-        result_.iteration.push_back(it);
-        result_.loglik.push_back(log_lik_);
-        result_.k.push_back(state_.k());
-        result_.path.push_back(state_);
-        const long kept = settings_.iterations / settings_.thin;
-        const long every = std::max(1L, kept / settings_.density_samples);
-        likelihood_->keep(state_, (after / settings_.thin) % every == 0, &result_);
-    }
-
-    const SamplerSettings &settings_;
-    const Prior &prior_;
-    std::unique_ptr<Likelihood> likelihood_;
-    Rng rng_;
-    PathState state_;
-    double log_prior_ = 0, log_lik_ = 0;
-    std::array<double, kMoves> scale_{};
-    std::array<long, kMoves> window_tried_{}, window_accepted_{};
-    ChainResult result_;
-    Progress *progress_ = nullptr;
-};
+constexpr long kAdaptEvery = 200;
 
 }  // namespace
 
-ChainResult run_chain(int chain, const SamplerSettings &settings, const Prior &prior, const Likelihood &likelihood,
-                      Progress *progress)
+Chain::Chain(int index, const SamplerSettings &settings, const Prior &prior, const Likelihood &likelihood)
+    : index_(index), settings_(&settings), prior_(&prior), likelihood_(likelihood.copy()), moves_(make_moves(prior)),
+      rng_(settings.seed, static_cast<std::uint64_t>(index))
 {
-    Chain c(chain, settings, prior, likelihood);
-    return c.run(progress);
+    for (const auto &m : moves_)
+        scale_.push_back(m->initial_scale());
+    window_tried_.assign(moves_.size(), 0);
+    window_accepted_.assign(moves_.size(), 0);
+    result_.chain = index;
+    result_.tried.assign(moves_.size(), 0);
+    result_.accepted.assign(moves_.size(), 0);
 }
 
-SampleLikelihood::SampleLikelihood(const models::SampleModel &model) : model_(model)
+Chain::~Chain() = default;
+Chain::Chain(Chain &&) noexcept = default;
+
+double Chain::log_likelihood(const PathState &s, const Change &change)
 {
-    for (std::size_t i = 0; i < model_.size(); ++i)
-        if (model_.system(i) == models::System::AFT && !model_.observed_lengths(i).empty())
-            with_lengths_.push_back(i);
+    if (!settings_->prior_only)
+        ++result_.evaluations;
+    const double ll = likelihood_->propose(s, change);
+    return std::isnan(ll) ? kMinusInfinity : ll;
 }
 
-std::unique_ptr<Likelihood> SampleLikelihood::copy() const
+bool Chain::start(std::string *why)
 {
-    return std::make_unique<SampleLikelihood>(model_);
+    if (!prior_->draw(rng_, &state_, why))
+        return false;
+    log_prior_ = prior_->log_density(state_);
+    log_lik_ = log_likelihood(state_, Change::path());
+    likelihood_->accept();
+    started_ = true;
+    return true;
 }
 
-double SampleLikelihood::propose(const PathState &s)
+double Chain::selection(int move, const PathState &s) const
 {
-    model_.predict(s.path(), &candidate_);
-    return models::SampleModel::total_loglik(candidate_);
+    double all = 0;
+    for (const auto &m : moves_)
+        if (m->applicable(s))
+            all += m->share();
+    const Move &m = *moves_[static_cast<std::size_t>(move)];
+    return m.applicable(s) ? m.share() / all : 0;
 }
 
-void SampleLikelihood::accept()
+int Chain::choose(const PathState &s, double *probability)
 {
-    current_.swap(candidate_);
-}
-
-void SampleLikelihood::keep(const PathState &current, bool density, ChainResult *out)
-{
-    for (const models::Prediction &p : current_) {
-        out->age.push_back(p.age_Ma);
-        out->mtl.push_back(p.mtl_um);
+    double all = 0;
+    for (const auto &m : moves_)
+        if (m->applicable(s))
+            all += m->share();
+    double u = rng_.uniform() * all;
+    int chosen = -1;
+    for (std::size_t m = 0; m < moves_.size(); ++m) {
+        if (!moves_[m]->applicable(s))
+            continue;
+        chosen = static_cast<int>(m);
+        if (u < moves_[m]->share())
+            break;
+        u -= moves_[m]->share();
     }
-    if (!density || with_lengths_.empty())
+    *probability = moves_[static_cast<std::size_t>(chosen)]->share() / all;
+    return chosen;
+}
+
+// One Metropolis-Hastings-Green step: a move m chosen with probability
+// P(m | theta) among those that apply, accepted with probability
+//   min(1, exp[(ln L' - ln L)/tau + ln p(theta') - ln p(theta) + ln q ratio
+//              + ln P(m' | theta') - ln P(m | theta)])
+// where m' undoes m (tau = 1 after burn-in).
+bool Chain::step(bool burning)
+{
+    double p_forward = 0;
+    const int m = choose(state_, &p_forward);
+    const auto mi = static_cast<std::size_t>(m);
+    PathState candidate = state_;
+    double log_q = 0;
+    const Change change = moves_[mi]->propose(&candidate, scale_[mi], rng_, &log_q);
+    if (!burning)
+        ++result_.tried[mi];
+    ++window_tried_[mi];
+    const double p_reverse = selection(moves_[mi]->reverse(m), candidate);
+    if (!(p_reverse > 0))
+        return false;
+    const double lp = prior_->log_density(candidate);
+    if (!std::isfinite(lp))
+        return false;
+    const double ll = log_likelihood(candidate, change);
+    if (!std::isfinite(ll))
+        return false;
+    const double tau =
+        burning ? std::max(1.0, kTemper - (kTemper - 1) * iteration_ / (0.5 * settings_->burnin)) : 1.0;
+    const double log_alpha =
+        (ll - log_lik_) / tau + (lp - log_prior_) + log_q + std::log(p_reverse) - std::log(p_forward);
+    if (log_alpha >= 0 || std::log(rng_.uniform()) < log_alpha) {
+        state_ = std::move(candidate);
+        log_prior_ = lp;
+        log_lik_ = ll;
+        likelihood_->accept();
+        if (!burning)
+            ++result_.accepted[mi];
+        ++window_accepted_[mi];
+        return true;
+    }
+    return false;
+}
+
+// During the first 80 % of burn-in, every kAdaptEvery iterations, each
+// random walk's scale grows when more than 40 % of its proposals were
+// accepted and shrinks when fewer were. Only moves that were made count: a
+// move that cannot apply is never chosen.
+void Chain::adapt()
+{
+    if (iteration_ % kAdaptEvery != 0 || iteration_ > 0.8 * settings_->burnin)
         return;
-    // The model holds the lengths of the last history it predicted, not
-    // necessarily the current one.
-    model_.predict(current.path(), &candidate_);
-    for (std::size_t i : with_lengths_)
-        for (int g = 0; g < kLengthGrid; ++g)
-            out->density.push_back(model_.lengths(i).density(g * kLengthStep));
+    for (std::size_t m = 0; m < moves_.size(); ++m) {
+        if (moves_[m]->adapts() && window_tried_[m] >= 10) {
+            const double rate = static_cast<double>(window_accepted_[m]) / window_tried_[m];
+            scale_[m] *= rate > 0.4 ? 1.25 : 0.8;
+        }
+        window_tried_[m] = window_accepted_[m] = 0;
+    }
+}
+
+void Chain::keep()
+{
+    if (!settings_->prior_only && std::isfinite(log_lik_) && (!result_.has_best || log_lik_ > result_.best_loglik)) {
+        result_.has_best = true;
+        result_.best_loglik = log_lik_;
+        result_.best = state_;
+    }
+    const long after = iteration_ - settings_->burnin;
+    if (after % settings_->thin != 0)
+        return;
+    result_.iteration.push_back(iteration_);
+    result_.loglik.push_back(log_lik_);
+    result_.k.push_back(state_.k());
+    result_.path.push_back(state_);
+    likelihood_->keep(state_, &result_.kept);
+    const long kept = settings_->iterations / settings_->thin;
+    const long every = std::max(1L, kept / settings_->density_samples);
+    if ((after / settings_->thin) % every == 0)
+        likelihood_->keep_density(state_, &result_.density);
+}
+
+long Chain::advance(long n, Progress *progress)
+{
+    const long burnin = settings_->burnin;
+    const long trace_every = std::max(1L, burnin / std::max(1, settings_->burnin_trace));
+    long ran = 0, accepted = 0;
+    while (ran < n && !done()) {
+        ++iteration_;
+        ++ran;
+        const bool burning = iteration_ <= burnin;
+        accepted += step(burning) ? 1 : 0;
+        if (burning) {
+            adapt();
+            if (iteration_ % trace_every == 0) {
+                result_.burnin_iteration.push_back(iteration_);
+                result_.burnin_loglik.push_back(log_lik_);
+                result_.burnin_k.push_back(state_.k());
+            }
+        } else {
+            keep();
+        }
+    }
+    if (progress) {
+        const long burnt = std::max(0L, std::min(iteration_, burnin) - std::min(iteration_ - ran, burnin));
+        progress->iterations.fetch_add(ran, std::memory_order_relaxed);
+        progress->burnin.fetch_add(burnt, std::memory_order_relaxed);
+        progress->accepted.fetch_add(accepted, std::memory_order_relaxed);
+    }
+    return ran;
+}
+
+namespace {
+
+constexpr std::uint64_t kChainMagic = 0x4e49414843564e49;   // "INVCHAIN", little-endian
+
+void write_node(BinaryWriter &w, const Node &n)
+{
+    w.f64(n.t);
+    w.f64(n.T);
+    w.f64(n.G);
+}
+
+bool read_node(BinaryReader &r, Node *n)
+{
+    return r.f64(&n->t) && r.f64(&n->T) && r.f64(&n->G);
+}
+
+void write_state(BinaryWriter &w, const PathState &s)
+{
+    write_node(w, s.start);
+    w.u64(s.nodes.size());
+    for (const Node &n : s.nodes)
+        write_node(w, n);
+    write_node(w, s.present);
+    w.reals(s.params);
+}
+
+bool read_state(BinaryReader &r, PathState *s)
+{
+    std::uint64_t n = 0;
+    if (!read_node(r, &s->start) || !r.count(&n, 24))
+        return false;
+    s->nodes.resize(n);
+    for (Node &node : s->nodes)
+        read_node(r, &node);
+    return read_node(r, &s->present) && r.reals(&s->params);
+}
+
+}  // namespace
+
+namespace {
+
+void write_result(BinaryWriter &w, const ChainResult &c)
+{
+    w.i64(c.chain);
+    w.integers(c.iteration);
+    w.reals(c.loglik);
+    w.integers(c.k);
+    w.u64(c.path.size());
+    for (const PathState &p : c.path)
+        write_state(w, p);
+    w.reals(c.kept);
+    w.reals(c.density);
+    w.integers(c.burnin_iteration);
+    w.reals(c.burnin_loglik);
+    w.integers(c.burnin_k);
+    w.flag(c.has_best);
+    write_state(w, c.best);
+    w.f64(c.best_loglik);
+    w.integers(c.tried);
+    w.integers(c.accepted);
+    w.i64(c.evaluations);
+}
+
+bool read_result(BinaryReader &r, ChainResult *c)
+{
+    std::uint64_t paths = 0;
+    if (!r.integer(&c->chain) || !r.integers(&c->iteration) || !r.reals(&c->loglik) || !r.integers(&c->k)
+        || !r.count(&paths, 56))
+        return false;
+    c->path.resize(paths);
+    for (PathState &p : c->path)
+        if (!read_state(r, &p))
+            return false;
+    return r.reals(&c->kept) && r.reals(&c->density) && r.integers(&c->burnin_iteration)
+           && r.reals(&c->burnin_loglik) && r.integers(&c->burnin_k) && r.flag(&c->has_best)
+           && read_state(r, &c->best) && r.f64(&c->best_loglik) && r.integers(&c->tried)
+           && r.integers(&c->accepted) && r.integer(&c->evaluations);
+}
+
+}  // namespace
+
+std::string Chain::save() const
+{
+    BinaryWriter w;
+    w.u64(kChainMagic);
+    w.i64(index_);
+    w.flag(started_);
+    w.i64(iteration_);
+    const Rng::State g = rng_.state();
+    for (std::uint64_t word : g.words)
+        w.u64(word);
+    w.flag(g.has_spare);
+    w.f64(g.spare);
+    write_state(w, state_);
+    w.f64(log_prior_);
+    w.f64(log_lik_);
+    w.reals(scale_);
+    w.integers(window_tried_);
+    w.integers(window_accepted_);
+    write_result(w, result_);
+    return w.take();
+}
+
+namespace {
+
+// Everything a saved chain holds, read back.
+struct Saved {
+    int index = -1;
+    bool started = false;
+    long iteration = 0;
+    Rng::State rng;
+    PathState state;
+    double log_prior = 0, log_lik = 0;
+    std::vector<double> scale;
+    std::vector<long> window_tried, window_accepted;
+    ChainResult result;
+};
+
+// 0: read; 1: not a saved chain; 2: damaged.
+int read_saved(std::string_view bytes, Saved *s)
+{
+    BinaryReader r(bytes);
+    std::uint64_t magic = 0;
+    if (!r.u64(&magic) || magic != kChainMagic || !r.integer(&s->index) || !r.flag(&s->started)
+        || !r.integer(&s->iteration))
+        return 1;
+    for (std::uint64_t &word : s->rng.words)
+        r.u64(&word);
+    r.flag(&s->rng.has_spare);
+    r.f64(&s->rng.spare);
+    read_state(r, &s->state);
+    r.f64(&s->log_prior);
+    r.f64(&s->log_lik);
+    r.reals(&s->scale);
+    r.integers(&s->window_tried);
+    r.integers(&s->window_accepted);
+    return read_result(r, &s->result) && r.done() ? 0 : 2;
+}
+
+}  // namespace
+
+bool saved_result(std::string_view bytes, ChainResult *out)
+{
+    Saved s;
+    if (read_saved(bytes, &s) != 0)
+        return false;
+    *out = std::move(s.result);
+    return true;
+}
+
+bool Chain::load(std::string_view bytes, std::string *why)
+{
+    Saved saved;
+    if (const int fault = read_saved(bytes, &saved); fault != 0) {
+        *why = fault == 1 ? "not the saved state of a chain"
+                          : "the saved state of chain " + std::to_string(index_ + 1) + " is damaged";
+        return false;
+    }
+    const std::size_t moves = moves_.size();
+    if (saved.index != index_ || saved.iteration < 0 || saved.iteration > total() || saved.scale.size() != moves
+        || saved.window_tried.size() != moves || saved.window_accepted.size() != moves
+        || saved.result.tried.size() != moves || saved.result.accepted.size() != moves
+        || saved.state.params.size() != prior_->structure().parameters.size()) {
+        *why = "the saved state of chain " + std::to_string(index_ + 1) + " is not of this run";
+        return false;
+    }
+    started_ = saved.started;
+    iteration_ = saved.iteration;
+    rng_.set_state(saved.rng);
+    state_ = std::move(saved.state);
+    log_prior_ = saved.log_prior;
+    log_lik_ = saved.log_lik;
+    scale_ = std::move(saved.scale);
+    window_tried_ = std::move(saved.window_tried);
+    window_accepted_ = std::move(saved.window_accepted);
+    result_ = std::move(saved.result);
+    if (started_) {
+        // The likelihood's predictions of the current history, which the
+        // rows still to keep are made of: recomputed, not counted.
+        likelihood_->propose(state_, Change::path());
+        likelihood_->accept();
+    }
+    return true;
 }
 
 }  // namespace inversion

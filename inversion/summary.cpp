@@ -6,20 +6,6 @@
 
 namespace inversion {
 
-double temperature_at(const PathState &s, double t)
-{
-    if (t < s.start.t)
-        return std::numeric_limits<double>::quiet_NaN();
-    Node a = s.start;
-    for (std::size_t i = 0; i <= s.nodes.size(); ++i) {
-        const Node b = i < s.nodes.size() ? s.nodes[i] : Node{0, s.present};
-        if (t <= b.t)
-            return b.t == a.t ? b.T : a.T + (b.T - a.T) * (t - a.t) / (b.t - a.t);
-        a = b;
-    }
-    return s.present;
-}
-
 double quantile(const std::vector<double> &sorted, double q)
 {
     if (sorted.empty())
@@ -31,16 +17,20 @@ double quantile(const std::vector<double> &sorted, double q)
     return sorted[i] + (sorted[i + 1] - sorted[i]) * (x - i);
 }
 
-TemperatureSummary summarise(const std::vector<const PathState *> &paths, double t_oldest, int n)
+namespace {
+
+template <class F>
+TemperatureSummary summary_of(const std::vector<const PathState *> &paths, double t_oldest, int n, F value)
 {
     TemperatureSummary out;
     std::vector<double> T;
     T.reserve(paths.size());
     for (int g = 0; g < n; ++g) {
-        const double t = t_oldest * (1 - static_cast<double>(g) / (n - 1));
+        // The last time is the present itself (not t_oldest * 0 = -0).
+        const double t = g == n - 1 ? 0.0 : t_oldest * (1 - static_cast<double>(g) / (n - 1));
         T.clear();
         for (const PathState *p : paths) {
-            const double v = temperature_at(*p, t);
+            const double v = value(*p, t);
             if (!std::isnan(v))
                 T.push_back(v);
         }
@@ -57,8 +47,20 @@ TemperatureSummary summarise(const std::vector<const PathState *> &paths, double
     return out;
 }
 
+}  // namespace
+
+TemperatureSummary summarise(const std::vector<const PathState *> &paths, double t_oldest, int n, double offset_m)
+{
+    return summary_of(paths, t_oldest, n, [offset_m](const PathState &p, double t) { return p.temperature_at(t, offset_m); });
+}
+
+TemperatureSummary summarise_gradient(const std::vector<const PathState *> &paths, double t_oldest, int n)
+{
+    return summary_of(paths, t_oldest, n, [](const PathState &p, double t) { return p.gradient_at(t); });
+}
+
 std::vector<double> path_density(const std::vector<const PathState *> &paths, double t_oldest, int n_time,
-                                 double T_min, double T_max, int n_temp)
+                                 double T_min, double T_max, int n_temp, double offset_m)
 {
     std::vector<double> density(static_cast<std::size_t>(n_time) * n_temp, 0.0);
     for (int c = 0; c < n_time; ++c) {
@@ -66,7 +68,7 @@ std::vector<double> path_density(const std::vector<const PathState *> &paths, do
         double *column = &density[static_cast<std::size_t>(c) * n_temp];
         double count = 0;
         for (const PathState *p : paths) {
-            const double T = temperature_at(*p, t);
+            const double T = p->temperature_at(t, offset_m);
             if (std::isnan(T))
                 continue;
             const int row = static_cast<int>(std::floor((T - T_min) / (T_max - T_min) * n_temp));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace models {
 
@@ -198,8 +199,14 @@ double he_age(const Parents &N, double He)
     double rate = 0;
     for (int i = 0; i < kIsotopes; ++i)
         rate += kAlphas[i] * kLambda[i] * N[i];
-    if (!(He > 0) || !(rate > 0))
+    // A He content that is not a number gives no age: NaN, for the caller to
+    // report, never a plausible 0.
+    if (!std::isfinite(He))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (He <= 0)
         return 0;
+    if (!(rate > 0))
+        return std::numeric_limits<double>::quiet_NaN();
     const std::array<double, kIsotopes> all{1, 1, 1, 1};
     double t = He / rate;
     for (int iteration = 0; iteration < 100; ++iteration) {
@@ -208,10 +215,10 @@ double he_age(const Parents &N, double He)
             slope += kAlphas[i] * kLambda[i] * N[i] * std::exp(kLambda[i] * t);
         const double step = (he_ingrown(N, t, all) - He) / slope;
         t -= step;
-        if (std::fabs(step) <= 1e-12 * t)
+        if (!(std::fabs(step) > 1e-12 * t))
             break;
     }
-    return t;
+    return std::isfinite(t) ? t : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace models

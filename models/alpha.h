@@ -62,7 +62,8 @@ double he_ingrown(const Parents &N, double t, const std::array<double, kIsotopes
 // the raw (uncorrected) He age. Newton's method from t0 = He / sum a_i
 // lambda_i N_i, which lies at or above the root of this convex increasing
 // function, so the iterates fall monotonically onto it; stops when a step is
-// below 1e-12 t. 0 for He <= 0.
+// below 1e-12 t. 0 for He <= 0; NaN when He is not finite (NaN or infinite)
+// or when there is He and no parent to have made it.
 double he_age(const Parents &N, double He);
 
 }  // namespace models

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "io/files.h"
+#include "io/numbers.h"
 #include "sample.h"
 
 namespace models::csv {
@@ -292,6 +295,86 @@ bool iequals(std::string_view a, std::string_view b)
         if (x != y)
             return false;
     }
+    return true;
+}
+
+bool names_a_column(const std::string &first_cell)
+{
+    if (first_cell.empty())
+        return false;
+    char *end = nullptr;
+    std::strtod(first_cell.c_str(), &end);
+    return end == first_cell.c_str();
+}
+
+std::string at(const std::string &file, int line)
+{
+    return file + ":" + std::to_string(line) + ": ";
+}
+
+std::string at(const std::string &file, int line, std::size_t column)
+{
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
+
+std::string number_text(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+namespace {
+
+// Why a cell that parse_double refused is not a value.
+std::string not_a_value(const std::string &text)
+{
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() && *end == '\0') {
+        if (std::isnan(v))
+            return "NaN is not a value";
+        if (errno == ERANGE)
+            return "the number is out of the range of a double";
+        if (std::isinf(v))
+            return "infinity is not a value";
+    }
+    return "expected a number";
+}
+
+}  // namespace
+
+bool bounded_number(const std::string &text, const Bounds &b, double *out, std::string *why)
+{
+    double v = 0;
+    if (!parse_double(text.c_str(), &v)) {
+        *why = not_a_value(text) + ", found " + quote_value(text);
+        return false;
+    }
+    const bool low = b.lo_open ? !(v > b.lo) : !(v >= b.lo);
+    const bool high = b.hi_open ? !(v < b.hi) : !(v <= b.hi);
+    if (low || high) {
+        *why = std::string(b.what) + " must be " +
+               (low ? (b.lo_open ? "above " : "at least ") + number_text(b.lo)
+                    : (b.hi_open ? "below " : "at most ") + number_text(b.hi)) +
+               b.unit + ", found " + quote_value(text);
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool bounded_count(const std::string &text, const Bounds &b, double *out, std::string *why)
+{
+    double v = 0;
+    if (!bounded_number(text, b, &v, why))
+        return false;
+    if (v != std::floor(v)) {
+        *why = std::string(b.what) + " is a whole number, found " + quote_value(text);
+        return false;
+    }
+    *out = v;
     return true;
 }
 

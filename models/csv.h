@@ -75,4 +75,33 @@ std::string shown(std::string_view path);
 // ASCII comparison without case.
 bool iequals(std::string_view a, std::string_view b);
 
+// Whether the first cell of a file's first line names a column rather than
+// holds a value: it is not empty and no number can be read from its start
+// ("length_um", "Ns (tracks)"; not "13.x" or "nan", which are values to
+// check and refuse, never a line to skip).
+bool names_a_column(const std::string &first_cell);
+
+// The place of a message: "<file>:<line>: " and "<file>:<line>:<column>: ".
+std::string at(const std::string &file, int line);
+std::string at(const std::string &file, int line, std::size_t column);
+
+// A number as messages show it ("%.10g").
+std::string number_text(double v);
+
+// The range a value must fall in, and how a message names it.
+struct Bounds {
+    const char *what;           // "the radius"
+    const char *unit;           // " um", or "" for a ratio
+    double lo;
+    bool lo_open;
+    double hi;                  // infinity: no upper limit
+    bool hi_open;
+};
+
+// Reads the number of a cell within its bounds; false with *why set to what
+// is wrong, the cell quoted ("the radius must be above 0 um, found "0"").
+bool bounded_number(const std::string &text, const Bounds &b, double *out, std::string *why);
+// The same for a count: a whole number within the bounds.
+bool bounded_count(const std::string &text, const Bounds &b, double *out, std::string *why);
+
 }  // namespace models::csv

@@ -133,12 +133,21 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Root of a function that changes sign once on [lo, hi], by bisection down
-// to the resolution of doubles (at most 200 halvings).
+// Root of a monotonic function on [lo, hi], by bisection down to the
+// resolution of doubles (at most 200 halvings). A root on an end of the
+// bracket (or just beyond it, by rounding: the function then has one sign
+// on the whole bracket) is the end where the function is nearer 0.
 template <class F>
 double bisect(F f, double lo, double hi)
 {
-    const bool lo_positive = f(lo) > 0;
+    const double f_lo = f(lo), f_hi = f(hi);
+    if (f_lo == 0)
+        return lo;
+    if (f_hi == 0)
+        return hi;
+    const bool lo_positive = f_lo > 0;
+    if ((f_hi > 0) == lo_positive)
+        return std::fabs(f_lo) <= std::fabs(f_hi) ? lo : hi;
     for (int k = 0; k < 200; ++k) {
         const double mid = 0.5 * (lo + hi);
         if (mid <= lo || mid >= hi)
@@ -158,14 +167,15 @@ double c_axis_projected(double l_um, double theta_deg)
     const double th = theta_deg * kPi / 180;
     const double x = l_um * std::cos(th), y = l_um * std::sin(th);
     // The ellipse (x/l_c)^2 + (y/l_a)^2 = 1 with l_a = 1.632 l_c - 10.879:
-    // the left side falls as l_c grows, from above 1 where l_c or l_a is
-    // just larger than x or y.
+    // the left side falls as l_c grows. Where l_c = x or l_a = y one term is
+    // 1, so the left side is at least 1 there: the root lies above, on the
+    // bracket's lower end for a track along the c axis (y = 0, l_c = l) or
+    // across it (x = 0, l_a = l).
     auto ellipse = [&](double lc) {
         const double la = 1.632 * lc - 10.879;
-        return (x / lc) * (x / lc) + (y / la) * (y / la) - 1;
+        return (x / lc) * (x / lc) + (y == 0 ? 0 : (y / la) * (y / la)) - 1;
     };
-    const double lo = std::max(x, (10.879 + y) / 1.632) * (1 + 1e-12) + 1e-12;
-    const double lc = bisect(ellipse, lo, 100.0);
+    const double lc = bisect(ellipse, std::max(x, (10.879 + y) / 1.632), 100.0);
     if (lc > 12.96 || theta_deg < 0.304 * std::exp(0.439 * lc))
         return lc;
     // Accelerated length reduction: short tracks at a high angle lie on

@@ -15,22 +15,24 @@ HeSolver::HeSolver(Geometry geometry, double radius_um, int cells, double stretc
     add_grain(geometry, radius_um);
 }
 
-int HeSolver::add_grain(Geometry geometry, double radius_um)
+void HeSolver::shape(Grain *grain) const
 {
-    Grain g{geometry, radius_um, std::vector<double>(n_ + 1), std::vector<double>(n_), std::vector<double>(n_),
-            std::vector<double>(n_), 0, 0, {}};
-    for (auto &p : g.production)
-        p.assign(n_, 0.0);
-    const double R = radius_um;
-    for (int j = 0; j <= n_; ++j) {
-        const double x = static_cast<double>(j) / n_;
+    Grain &g = *grain;
+    const int n = n_;
+    g.face.assign(n + 1, 0);
+    g.volume.assign(n, 0);
+    g.in.assign(n, 0);
+    g.out.assign(n, 0);
+    const double R = g.R;
+    for (int j = 0; j <= n; ++j) {
+        const double x = static_cast<double>(j) / n;
         g.face[j] = stretch_ > 0 ? R * std::tanh(stretch_ * x) / std::tanh(stretch_) : R * x;
     }
-    g.face[n_] = R;
-    const bool sphere = geometry == Geometry::Sphere;
+    g.face[n] = R;
+    const bool sphere = g.geometry == Geometry::Sphere;
     auto area = [&](double r) { return sphere ? r * r : 1.0; };
-    std::vector<double> centre(n_), cell_volume(n_);
-    for (int j = 0; j < n_; ++j) {
+    std::vector<double> centre(n), cell_volume(n);
+    for (int j = 0; j < n; ++j) {
         const double a = g.face[j], b = g.face[j + 1];
         centre[j] = (a + b) / 2;
         cell_volume[j] = sphere ? (b * b * b - a * a * a) / 3 : b - a;
@@ -38,7 +40,7 @@ int HeSolver::add_grain(Geometry geometry, double radius_um)
     }
     // Nothing crosses the centre: the face there has no area (sphere) or
     // the profile is symmetric about it (slab).
-    for (int j = 1; j < n_; ++j) {
+    for (int j = 1; j < n; ++j) {
         const double conductance = area(g.face[j]) / (centre[j] - centre[j - 1]);
         g.in[j] = conductance / cell_volume[j];
         g.out[j - 1] = conductance / cell_volume[j - 1];
@@ -46,58 +48,110 @@ int HeSolver::add_grain(Geometry geometry, double radius_um)
     // The surface: the gradient at R of the parabola through C(R) = 0 and
     // the last two cells, at distances a and b from the surface:
     // dC/dr(R) = C_(n-2) a/(b (b - a)) - C_(n-1) b/(a (b - a)).
-    const double a = R - centre[n_ - 1], b = R - centre[n_ - 2];
-    g.surface_own = area(R) * b / (a * (b - a)) / cell_volume[n_ - 1];
-    g.surface_inner = area(R) * a / (b * (b - a)) / cell_volume[n_ - 1];
+    const double a = R - centre[n - 1], b = R - centre[n - 2];
+    g.surface_own = area(R) * b / (a * (b - a)) / cell_volume[n - 1];
+    g.surface_inner = area(R) * a / (b * (b - a)) / cell_volume[n - 1];
+}
+
+void HeSolver::retain(Grain *grain) const
+{
+    Grain &g = *grain;
+    for (int i = 0; i < kIsotopes; ++i) {
+        g.retained[i].assign(n_, 0.0);
+        g.production[i].assign(n_, 0.0);
+        if (!g.has_parents)
+            continue;
+        const ChainStops stops = chain_stops(g.mineral, g.stopping, static_cast<Isotope>(i));
+        for (int j = 0; j < n_; ++j) {
+            double retained = 0;
+            for (std::size_t k = 0; k < stops.distance_um.size(); ++k)
+                retained += stops.share[k] * retained_in_cell(g.geometry, g.face[j], g.face[j + 1],
+                                                              stops.distance_um[k], g.R);
+            g.retained[i][j] = retained;
+            g.production[i][j] = kAlphas[i] * g.N[i] * retained;
+        }
+    }
+}
+
+int HeSolver::add_grain(Geometry geometry, double radius_um)
+{
+    Grain g{};
+    g.geometry = geometry;
+    g.R = radius_um;
+    shape(&g);
+    retain(&g);
     grain_.push_back(std::move(g));
     ++G_;
-    interleave();
+    relayout_ = true;
     return G_ - 1;
 }
 
-void HeSolver::interleave()
+void HeSolver::set_radius(int g, double radius_um)
 {
-    stride_ = (G_ + 1) / 2 * 2;
-    const std::size_t size = static_cast<std::size_t>(n_) * stride_;
-    for (auto *v : {&volume_, &in_, &out_, &C_, &rhs_, &source_, &upper_, &lower_, &inv_pivot_})
-        v->assign(size, 0);
-    for (auto &p : production_)
-        p.assign(size, 0);
-    for (int g = 0; g < G_; ++g)
-        for (int j = 0; j < n_; ++j) {
-            const std::size_t x = static_cast<std::size_t>(j) * stride_ + g;
-            volume_[x] = grain_[g].volume[j];
-            in_[x] = grain_[g].in[j];
-            out_[x] = grain_[g].out[j];
-            for (int i = 0; i < kIsotopes; ++i)
-                production_[i][x] = grain_[g].production[i][j];
-        }
-    for (auto *v : {&surface_own_, &surface_inner_, &k_})
-        v->assign(stride_, 0);
-    for (int g = 0; g < G_; ++g) {
-        surface_own_[g] = grain_[g].surface_own;
-        surface_inner_[g] = grain_[g].surface_inner;
+    Grain &grain = grain_[g];
+    grain.R = radius_um;
+    shape(&grain);
+    retain(&grain);
+    changed_.push_back(g);
+}
+
+void HeSolver::lay_out_grain(int g)
+{
+    const Grain &grain = grain_[g];
+    for (int j = 0; j < n_; ++j) {
+        const std::size_t x = static_cast<std::size_t>(j) * stride_ + g;
+        volume_[x] = grain.volume[j];
+        in_[x] = grain.in[j];
+        out_[x] = grain.out[j];
+        for (int i = 0; i < kIsotopes; ++i)
+            production_[i][x] = grain.production[i][j];
     }
+    surface_own_[g] = grain.surface_own;
+    surface_inner_[g] = grain.surface_inner;
+}
+
+void HeSolver::lay_out()
+{
+    if (relayout_) {
+        stride_ = (G_ + 1) / 2 * 2;
+        const std::size_t size = static_cast<std::size_t>(n_) * stride_;
+        for (auto *v : {&volume_, &in_, &out_, &C_, &rhs_, &source_, &upper_, &lower_, &inv_pivot_})
+            v->assign(size, 0);
+        for (auto &p : production_)
+            p.assign(size, 0);
+        for (auto *v : {&surface_own_, &surface_inner_, &k_})
+            v->assign(stride_, 0);
+        for (int g = 0; g < G_; ++g)
+            lay_out_grain(g);
+    } else {
+        for (int g : changed_)
+            lay_out_grain(g);
+    }
+    relayout_ = false;
+    changed_.clear();
 }
 
 void HeSolver::set_parents(int g, const Parents &N, Mineral mineral, Stopping stopping)
 {
     Grain &grain = grain_[g];
-    for (int i = 0; i < kIsotopes; ++i) {
-        const ChainStops stops = chain_stops(mineral, stopping, static_cast<Isotope>(i));
-        for (int j = 0; j < n_; ++j) {
-            double retained = 0;
-            for (std::size_t k = 0; k < stops.distance_um.size(); ++k)
-                retained += stops.share[k] * retained_in_cell(grain.geometry, grain.face[j], grain.face[j + 1],
-                                                              stops.distance_um[k], grain.R);
-            grain.production[i][j] = kAlphas[i] * N[i] * retained;
-            production_[i][static_cast<std::size_t>(j) * stride_ + g] = grain.production[i][j];
-        }
+    const bool same_alphas = grain.has_parents && grain.mineral == mineral && grain.stopping == stopping;
+    grain.N = N;
+    grain.mineral = mineral;
+    grain.stopping = stopping;
+    grain.has_parents = true;
+    if (!same_alphas) {
+        retain(&grain);
+    } else {
+        for (int i = 0; i < kIsotopes; ++i)
+            for (int j = 0; j < n_; ++j)
+                grain.production[i][j] = kAlphas[i] * N[i] * grain.retained[i][j];
     }
+    changed_.push_back(g);
 }
 
 void HeSolver::reset(double C)
 {
+    lay_out();
     std::fill(C_.begin(), C_.end(), C);
 }
 

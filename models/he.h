@@ -49,12 +49,16 @@ public:
 
     // Adds a grain; returns its index.
     int add_grain(Geometry geometry, double radius_um);
+    int grains() const { return G_; }
+    // Gives grain g another radius (its parents' production follows).
+    void set_radius(int g, double radius_um);
 
     // The production of He by each isotope in a grain: a_i N_i times the
     // mean fraction of the chain's alphas retained in each cell.
     void set_parents(int g, const Parents &N, Mineral mineral, Stopping stopping);
 
-    // No He anywhere; or a uniform concentration C (atoms/g).
+    // No He anywhere; or a uniform concentration C (atoms/g). Grains added
+    // or changed since the last reset take their place here.
     void reset(double C = 0);
     // One step of dt (Myr), grain g diffusing at D[g] (um^2/Myr), the parents
     // decaying by decay[i] per atom (see decay_increments).
@@ -71,9 +75,21 @@ private:
         double R;
         std::vector<double> face, volume, in, out;
         double surface_own, surface_inner;
-        std::array<std::vector<double>, kIsotopes> production;
+        // The parents, and the mean fraction of each chain's alphas
+        // retained in each cell (computed for the grain's size).
+        Parents N{};
+        Mineral mineral = Mineral::Apatite;
+        Stopping stopping = Stopping::Ketcham2011;
+        bool has_parents = false;
+        std::array<std::vector<double>, kIsotopes> retained, production;
     };
-    void interleave();
+    void shape(Grain *g) const;
+    void retain(Grain *g) const;
+    // Lays the grains out side by side: all of them when their number has
+    // changed the width of a row, else only those that changed. Adding
+    // grains one by one thus costs one layout, at the first step.
+    void lay_out();
+    void lay_out_grain(int g);
     void advance(const double *D, double dt);
 
     int n_, G_ = 0;
@@ -83,6 +99,8 @@ private:
     int stride_ = 0;
     double stretch_;
     std::vector<Grain> grain_;
+    std::vector<int> changed_;      // grains to lay out again
+    bool relayout_ = false;         // every grain
     // Cell j of grain g at [j * stride + g].
     std::vector<double> volume_, in_, out_;
     std::vector<double> surface_own_, surface_inner_;    // per grain

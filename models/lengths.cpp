@@ -1,5 +1,6 @@
 #include "lengths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,6 +57,19 @@ double LengthDistribution::density(double l_um) const
     for (const LengthComponent &c : parts_)
         sum += c.weight * normal_density((l_um - c.mean_um) / c.sd_um) / c.sd_um;
     return sum / total_;
+}
+
+double LengthDistribution::cdf(double l_um) const
+{
+    if (total_ <= 0 || l_um <= truncate_)
+        return 0;
+    // Each component's mass between the truncation c and l, Q(z_c) - Q(z_l),
+    // from upper tails: no cancellation where both are small.
+    double sum = 0;
+    for (const LengthComponent &c : parts_)
+        sum += c.weight * (normal_upper_tail((truncate_ - c.mean_um) / c.sd_um) -
+                           normal_upper_tail((l_um - c.mean_um) / c.sd_um));
+    return std::min(1.0, sum / total_);
 }
 
 double LengthDistribution::loglik(const std::vector<double> &lengths_um) const

@@ -23,6 +23,10 @@ public:
     bool empty() const { return total_ <= 0; }
     // Probability density at l (um), 0 below the truncation.
     double density(double l_um) const;
+    // Probability of a length at or below l (um): 0 below the truncation,
+    // rising to 1; in closed form from the normal tails of the components.
+    // 0 everywhere when the distribution is empty.
+    double cdf(double l_um) const;
     // Mean and standard deviation of the truncated mixture, in closed form.
     double mean() const { return mean_; }
     double sd() const { return sd_; }

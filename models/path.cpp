@@ -8,6 +8,8 @@
 #include "io/files.h"
 #include "io/numbers.h"
 #include "models/constants.h"
+#include "models/csv.h"
+#include "models/plausibility.h"
 
 namespace models {
 
@@ -127,11 +129,37 @@ Kind kind_of(const std::string &text, double *value)
     return end != text.c_str() && *end == '\0' ? Kind::NonFinite : Kind::Text;
 }
 
-std::string point_message(const std::string &file, int line, std::size_t point, const char *what)
+std::string point_message(const std::string &file, int line, std::size_t point, const std::string &what)
 {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, ":%d: point %zu: ", line, point + 1);
-    return file + buf + what;
+    return file + ":" + std::to_string(line) + ": point " + std::to_string(point + 1) + ": " + what;
+}
+
+// Temperatures that are possible but unusual for a rock's history, degrees C.
+constexpr double kColdest = -50, kHottest = 500;
+// Kelvin read as degrees C: every point between these, the present included.
+constexpr double kKelvinLow = 273, kKelvinHigh = 700;
+
+// The warnings a readable history deserves: kelvin read as degrees C (then
+// every point is hot, and one warning says why), or each point beyond the
+// usual temperatures.
+void warn_on_temperatures(const std::string &file, const std::vector<double> &T, const std::vector<int> &lines,
+                          const Path &path, std::vector<std::string> *warnings)
+{
+    const std::vector<double> &nodes = path.temperature();
+    const bool kelvin = std::all_of(nodes.begin(), nodes.end(), [](double x) { return x >= kKelvinLow && x <= kKelvinHigh; });
+    if (kelvin) {
+        warnings->push_back(file + ": every temperature lies between 273 and 700 and the present one is " +
+                            csv::number_text(nodes.back()) + ": are the temperatures in kelvin? (they are read as degrees C)");
+        return;
+    }
+    for (std::size_t k = 0; k < T.size(); ++k) {
+        if (T[k] < kColdest)
+            warnings->push_back(point_message(file, lines[k], k, "the temperature " + csv::number_text(T[k]) +
+                                                                  " C is colder than any rock at the surface (below -50 C): is the sign right?"));
+        else if (T[k] > kHottest)
+            warnings->push_back(point_message(file, lines[k], k, "the temperature " + csv::number_text(T[k]) +
+                                                                  " C is unusually hot (above 500 C): every system of the models is open far below"));
+    }
 }
 
 }  // namespace
@@ -180,7 +208,7 @@ HistoryRead read_history(const std::string &file)
                       ":%d: the data end at \"%.40s\"; %zu number%s after it %s ignored",
                       tokens[k].line, tokens[k].text.c_str(), ignored, ignored > 1 ? "s" : "",
                       ignored > 1 ? "are" : "is");
-        r.warning = file + buf;
+        r.warnings.push_back(file + buf);
     }
     std::size_t where = 0;
     const PathFault fault = check_points(t, T, &where);
@@ -192,6 +220,13 @@ HistoryRead read_history(const std::string &file)
         r.message = point_message(file, lines[where], where, path_fault_text(fault));
         return r;
     }
+    if (-t.front() > kEarthAgeMa) {
+        r.message = point_message(file, lines[0], 0, "the history starts at " + csv::number_text(t.front()) +
+                                                         " Ma, before the Earth formed (4567 Ma ago): are the times in " +
+                                                         likely_time_unit(-t.front()) + "?");
+        return r;
+    }
+    const std::vector<double> read_T = T;
     // Up to the present: cut at 0 (interpolated there), or extend the last
     // segment to 0.
     const std::size_t n = t.size();
@@ -217,6 +252,7 @@ HistoryRead read_history(const std::string &file)
                     + (T.back() > 0 ? "more than 1500 C" : "absolute zero");
         return r;
     }
+    warn_on_temperatures(file, read_T, lines, r.path, &r.warnings);
     r.ok = true;
     return r;
 }

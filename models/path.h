@@ -57,10 +57,18 @@ const char *path_fault_text(PathFault fault);
 // data end at the first token that is not a number. A file whose last time
 // is before 0 is extended to 0 along its last segment, as the history tools
 // do; points after 0 are cut at 0 (interpolated there).
+//
+// Besides the rules of make_path, a history may not start before the Earth
+// formed (kEarthAgeMa): the message names the likely unit of the times (ka,
+// years). What is possible but unusual is warned about: numbers after the
+// end of the data, a point colder than -50 C or hotter than 500 C, and
+// temperatures that all lie between 273 and 700 (kelvin read as degrees C?).
 struct HistoryRead {
     bool ok = false;
     std::string message;            // on failure: names the file and the point
-    std::string warning;            // numbers found after the end of the data
+    // One line each, naming the file, the line and the point, the value and
+    // its likely cause.
+    std::vector<std::string> warnings;
     Path path;
 };
 HistoryRead read_history(const std::string &file);

@@ -1,11 +1,15 @@
-// The sample file and the track-length file: one reader each.
+// The sample file and the files its rows name (track lengths, fission-track
+// counts, step-heating steps): one reader each.
 //
-// A sample is several data of one rock: (U-Th-Sm)/He ages of apatite (AHe)
-// and zircon (ZHe) grains and apatite fission-track (AFT) data. The sample
-// file is CSV (RFC 4180) with one header row and one row per datum; the
-// track-length file lists one confined track per line. Every value is
-// checked when it is read: a reader either returns a whole, valid sample or
-// a message naming the file, the line and the column of the first fault.
+// A sample file holds the data of one rock, or of several down a profile:
+// (U-Th-Sm)/He ages of apatite (AHe) and zircon (ZHe) grains, apatite (AFT)
+// and zircon (ZFT) fission-track data, vitrinite reflectance (VR). It is CSV
+// (RFC 4180) with one header row and one row per datum; the other files list
+// one track, grain or lab step per line. Every value is checked when it is
+// read: a reader either returns a whole, valid sample or a message naming the
+// file, the line and the column of the first fault. Values no sample can
+// have are refused with their likely cause (an age older than the Earth: in
+// ka?); values that are possible but unusual are read and warned about.
 #pragma once
 
 #include <string>
@@ -36,10 +40,13 @@ enum class Geometry { Sphere, Slab };
 // or one distance per alpha of each chain (Farley et al. 1996).
 enum class Stopping { Ketcham2011, Farley1996 };
 
-// One confined track: its length and, when measured, its angle to the c axis.
+// One confined track: its length and, when measured, its angle to the c axis
+// (0 to 90 degrees: an angle written between 90 and 180, measured from the
+// other end of the axis, is read as its supplement).
 struct TrackLength {
     double length_um = 0;
     double angle_deg = 0;     // meaningful only when the file has angles
+    int line = 0;             // line in the track-length file
 };
 
 // Confined track lengths of an AFT datum. Either every track has an angle
@@ -98,7 +105,7 @@ struct Site {
 // One row of the sample file, checked. Values of columns that do not apply
 // to the row's system are left at their defaults.
 struct Datum {
-    std::string grain;            // label, unique in the file
+    std::string grain;            // label, unique within its sample
     System system = System::AHe;
     int line = 0;                 // line of the row in the sample file (1-based)
 
@@ -168,9 +175,12 @@ struct Sample {
     std::vector<std::string> warnings;
 };
 
-// Reads and checks the sample file at path, and the length file of every AFT
-// row. True with *out filled; false with *message set to one line (no final
-// newline) that names the file, the line and the column of the first fault:
+// Reads and checks the sample file at path, and the files its rows name.
+// True with *out filled (its sites, and its warnings: one line each, as
+// "<file>:<line>:<column number>: <column name>: <value and likely cause>",
+// the file being the sample file or one a row names); false with *message
+// set to one line (no final newline) that names the file, the line and the
+// column of the first fault:
 //     <file>:<line>:<column number>: <column name>: <what is wrong>
 // for example
 //     rock.csv:4:3: radius_um: the radius must be above 0 um, found "0"
@@ -182,22 +192,56 @@ struct Sample {
 //     <file>:<line>: <column name(s)>: <what>  a column the row needs is
 //         missing from the header, or a rule binds several cells of the row
 //     <file>: <what>                           the file as a whole (missing,
-//         unreadable, above 64 MiB, empty, no data row)
+//         unreadable, above 64 MiB, empty, no data row, several samples
+//         without positions)
 // Values are quoted as written, with control characters escaped. A fault
-// inside a length file names the length file (as the path opened: relative
-// names are taken from the sample file's folder), its line and column; a
-// length file that cannot be read names the sample's row and its
-// lengths_file cell. Length files must be regular files (not a device or a
-// pipe). *out is untouched on failure.
+// inside a file a row names (lengths, counts, steps) names that file (as the
+// path opened: relative names are taken from the sample file's folder), its
+// line and column; such a file that cannot be read names the sample's row and
+// its cell. These files must be regular files (not a device or a pipe). *out
+// is untouched on failure.
+//
+// Samples: a row belongs to the sample its `sample` cell names (the file's
+// stem when the column or the cell is empty); a grain's name is unique within
+// its sample. With several samples, each has an elevation_m or a depth_m
+// (one kind in a file, the same on every row of a sample); Site::offset_m
+// counts down from the highest or the shallowest.
 bool read_sample(const std::string &path, Sample *out, std::string *message);
 
 // Reads and checks a track-length file: one track per line,
 // "length_um[,c_axis_angle_deg]"; lines starting with '#' and blank lines
-// are skipped; an optional first line may name the columns (length_um and
-// c_axis_angle_deg, without case). Either every track has an angle or none
-// has; a file without a track is refused. Messages as for read_sample; *out
-// is untouched on failure.
+// are skipped; an optional first line names the columns (any first line
+// whose first cell is not a number). Either every track has an angle or none
+// has; a file without a track is refused. Lengths lie in (0, 25] um, angles
+// in [0, 180] degrees (those above 90 are read as 180 minus the angle).
+// Messages as for read_sample; *out is untouched on failure.
 bool read_track_lengths(const std::string &path, TrackLengths *out, std::string *message);
+
+// Reads and checks a fission-track counts file: one grain a line, "Ns,Ni"
+// (external detector) or "Ns,area_cm2,U_ppm" (LA-ICP-MS), one layout in the
+// file, an optional first line naming the columns. Counts are whole numbers
+// >= 0, areas in (0, 0.01] cm2, U above 0 ppm. An external-detector grain
+// with Ns = Ni = 0 carries no information: it is left out, with a warning;
+// a file where every grain is so, or whose Ni sum to 0, is refused. Sets the
+// method and the grains (the calibration comes from the sample's row).
+// Warnings (one line each, naming the file, the line and the column) are
+// appended to *warnings. Messages as for read_sample; *out and *warnings are
+// untouched on failure.
+bool read_ft_counts(const std::string &path, FtCounts *out, std::vector<std::string> *warnings,
+                    std::string *message);
+
+// Reads and checks a 4He/3He step-heating file: one lab step a line,
+// "T_C,duration_min,He3,He3_sd,He4,He4_sd", the last line possibly the
+// fusion step (T_C empty, duration optional); an optional first line naming
+// the columns. At least two steps; temperatures above -273.15 C, durations
+// above 0, amounts >= 0 and their 1-sigma above 0, some 3He and some 4He in
+// all. Each line gives the step's own release: a table that looks like
+// running totals (both isotopes never decreasing over three lines or more,
+// the last amount less than the sum of those before it) is refused. A lab
+// temperature not above the step before, and a step longer than a day, are
+// warned about. As read_ft_counts otherwise.
+bool read_heating_steps(const std::string &path, std::vector<HeatingStep> *out, std::vector<std::string> *warnings,
+                        std::string *message);
 
 // The text of a CSV cell as RFC 4180 writes it: quoted (with doubled quotes)
 // when it holds a comma, a quote or a line break, and also when it starts or

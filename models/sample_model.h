@@ -1,49 +1,29 @@
-// The forward model of a whole sample: every datum's prediction along a
-// path, and its log-likelihood when the datum has an observation.
+// The forward model of a sample: every datum's prediction along a path, and
+// its log-likelihood when the datum has an observation.
 //
 // A path is resampled into steps once; the damage of each mineral and the
 // tracks of each annealing law are annealed once along those steps and
-// shared by the grains and the fission-track data that need them; then
-// each He grain is solved and each fission-track datum summed.
+// shared by the data that need them (PathTables); then each datum reads
+// them: the He grains are solved together (their cells side by side), the
+// other data one by one.
+//
+// The model keeps the tables of two paths: those of the last path predicted
+// and those of a path kept as the current one (keep_last), so that a change
+// of one grain's parameter is predicted along the current path alone,
+// without annealing it again.
 #pragma once
 
-#include <array>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "models/alpha.h"
-#include "models/damage.h"
-#include "models/diffusivity.h"
+#include "models/datum.h"
 #include "models/he.h"
-#include "models/lengths.h"
 #include "models/path.h"
 #include "models/sample.h"
+#include "models/tables.h"
 
 namespace models {
-
-// Numerical resolution: the steps of the path, and the cells of each grain.
-struct Resolution {
-    StepRule steps;
-    int cells = 64;
-    // Cells shrink towards the surface (see HeSolver): with 2.5 the last
-    // cell is 1/25 of the first.
-    double stretch = 2.5;
-    // The same, finer by factor in space and time.
-    Resolution refined(int factor) const
-    {
-        Resolution r = *this;
-        r.steps.max_dT_C /= factor;
-        r.steps.max_fraction /= factor;
-        r.cells *= factor;
-        return r;
-    }
-};
-
-// The density reduction of the age standard (Durango spontaneous against
-// induced track length, 14.47/16.21): zeta-calibrated fission-track ages
-// carry it.
-inline constexpr double kStandardDensity = 0.893;
 
 // Above these temperatures (degrees C) the systems of a sample retain
 // nothing: He diffuses out, tracks and damage anneal within a step. Steps may
@@ -63,21 +43,14 @@ struct ModelSettings {
     CohortOrigin cohort_origin = CohortOrigin::StepMiddle;
 };
 
-struct Prediction {
-    double age_Ma = 0;       // He: raw age; AFT: pooled age
-    double ft = 0;           // He: production-weighted ejection factor
-    double mtl_um = 0;       // AFT: mean and SD of the predicted lengths
-    double mtl_sd_um = 0;
-    bool has_loglik = false; // the datum has an observation
-    double loglik = 0;       // age and (AFT) lengths
-};
-
 class SampleModel {
 public:
     SampleModel();
     ~SampleModel();
     SampleModel(const SampleModel &);
-    SampleModel &operator=(const SampleModel &) = delete;
+    SampleModel &operator=(const SampleModel &);
+    SampleModel(SampleModel &&) noexcept;
+    SampleModel &operator=(SampleModel &&) noexcept;
 
     // Prepares every datum of sample. False, with *message naming the datum
     // (file line and grain), when one cannot be modelled.
@@ -88,9 +61,19 @@ public:
 
     // Predicts every datum along path, in the order of the sample.
     void predict(const Path &path, std::vector<Prediction> *out);
+    // The tables of the last path predicted become the current ones.
+    void keep_last();
+    // Predicts one datum along the current path (after a change of its
+    // parameter). The same numbers as a whole prediction along that path.
+    void predict_datum(std::size_t datum, Prediction *out);
 
     // Sum of the log-likelihoods of the data with an observation.
     static double total_loglik(const std::vector<Prediction> &predictions);
+
+    // The grain parameters known with an uncertainty (datum: in the
+    // sample's order), and a change of one.
+    std::vector<GrainParameter> parameters() const;
+    void set_parameter(std::size_t datum, ParameterKind kind, double value);
 
     // After predict: the predicted length distribution of a fission-track
     // datum (c-axis projected when its lengths have angles), and the lengths
@@ -98,35 +81,25 @@ public:
     const LengthDistribution &lengths(std::size_t datum) const;
     const std::vector<double> &observed_lengths(std::size_t datum) const;
     bool projected_lengths(std::size_t datum) const;
+    // The datum's model.
+    const DatumModel &datum(std::size_t i) const { return *data_[i]; }
 
 private:
-    struct HeGrain;
-    struct FtDatum;
-    void anneal_along_steps();
-    void predict_he(std::vector<Prediction> *out);
-    double diffusivity(const HeGrain &g, std::size_t step) const;
-    void predict_ft(FtDatum &d, Prediction *out);
+    void predict_he(const PathTables &tables, std::vector<Prediction> *out);
 
     ModelSettings settings_;
     std::vector<System> kinds_;
-    std::vector<std::size_t> slot_;     // index of each datum in its own list
-    std::vector<HeGrain> he_;
-    std::vector<FtDatum> ft_;
-
-    // What the sample needs annealed along a path.
-    bool rdaam_ = false, zrdaam_ = false, k07_ = false, k99_ = false;
-    double k07_drop_ = 1, k99_drop_ = 1;
-    std::optional<DamageDensity> apatite_damage_, zircon_damage_;
-
-    // Work of one path.
-    Steps steps_;
-    DecayIncrements decay_;
-    CohortAnnealing apatite_, zircon_, ketcham1999_;
-    std::vector<RdaamStep> rdaam_steps_;
-    std::vector<ZrdaamStep> zrdaam_steps_;
-    std::vector<LengthComponent> components_;
-    HeSolver solver_{2};            // every He grain, stepped together
-    std::vector<double> D_;         // each grain's diffusivity in a step
+    std::vector<std::unique_ptr<DatumModel>> data_;
+    std::vector<GrainParameter> parameters_;
+    // The He grains, stepped together: their data and their places in the
+    // shared solver, whose grains are brought up to date before a step when
+    // a parameter has changed.
+    std::vector<std::size_t> he_;
+    std::vector<bool> he_changed_;
+    HeSolver solver_{2};
+    std::vector<double> D_;
+    PathTables tables_[2];
+    int last_ = 0, current_ = 0;
 };
 
 }  // namespace models

@@ -3,6 +3,7 @@
 // xoshiro256** (Blackman and Vigna, period 2^256 - 1) to draw.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 class SplitMix64 {
@@ -47,6 +48,16 @@ public:
 
     // Uniform deviate in [0, 1) with 53 random bits.
     double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+    // The whole state, to save a stream and to continue it later exactly
+    // where it stopped.
+    using State = std::array<std::uint64_t, 4>;
+    State state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    void set_state(const State &s)
+    {
+        for (int i = 0; i < 4; ++i)
+            s_[i] = s[i];
+    }
 
 private:
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

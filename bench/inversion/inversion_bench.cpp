@@ -7,9 +7,7 @@
 
 #include <string>
 
-#include "inversion/constraints.h"
-#include "inversion/sampler.h"
-#include "models/sample.h"
+#include "inversion/job.h"
 
 using namespace inversion;
 
@@ -18,31 +16,28 @@ namespace {
 void ChainOnTheExampleSample(benchmark::State &state)
 {
     const std::string folder = THERMO_SOURCE_DIR "/examples/sample/";
-    models::Sample sample;
-    Constraints constraints;
+    JobOptions options;
+    options.sample = folder + "rock_apatite.csv";
+    options.constraints = folder + "free.con";
+    // Long enough to leave the start: the paths of the posterior cost more
+    // than those a chain starts from.
+    options.settings.burnin = 10000;
+    options.settings.iterations = 10000;
+    options.settings.thin = 10;
+    Job job;
     std::string message;
-    if (!models::read_sample(folder + "rock_apatite.csv", &sample, &message)
-        || !read_constraints(folder + "free.con", &constraints, &message)) {
+    if (!prepare_job(options, &job, &message)) {
         state.SkipWithError(message.c_str());
         return;
     }
-    models::ModelSettings settings;
-    models::SampleModel model;
-    model.prepare(sample, settings, &message);
-    const SampleLikelihood likelihood(model);
-    const Prior prior(constraints);
-    SamplerSettings s;
-    // Long enough to leave the start: the paths of the posterior cost more
-    // than those a chain starts from.
-    s.burnin = 10000;
-    s.iterations = 10000;
-    s.thin = 10;
     long iterations = 0, evaluations = 0;
-    int chain = 0;
+    int index = 0;
     for (auto _ : state) {
-        const ChainResult r = run_chain(chain++, s, prior, likelihood, nullptr);
-        iterations += s.burnin + s.iterations;
-        evaluations += r.evaluations;
+        Chain chain(index++, job.options.settings, *job.prior, *job.likelihood);
+        chain.start(&message);
+        chain.advance(chain.total(), nullptr);
+        iterations += chain.total();
+        evaluations += chain.result().evaluations;
     }
     state.counters["iterations_per_s"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
     state.counters["evaluations_per_s"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);

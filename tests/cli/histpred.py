@@ -137,8 +137,101 @@ def same_as_stdout(r):
     assert r.file("out.csv") == again
 
 
+# --fit: an apatite and a zircon He grain (the zircon without an age) and an
+# AFT age with five unprojected lengths, along the cold history.
+FIT_SAMPLE = (
+    "grain,system,radius_um,U_ppm,Th_ppm,dpar_um,age_Ma,age_sd_Ma,lengths_file\n"
+    "ap1,AHe,60,10,10,,70,3.5,\n"
+    "zr1,ZHe,50,300,100,,,,\n"
+    "ft1,AFT,,,,2.0,95,8,fl.txt\n"
+)
+FIT_LENGTHS = [15.8, 16.3, 15.1, 16.9, 14.6]
+FIT_HEADER = "sample,grain,system,statistic,n,observed,predicted,sigma,value,p"
+
+
+def two_sided_p(z):
+    return math.erfc(abs(z) / math.sqrt(2))
+
+
+def fit_statistics(r):
+    """Each statistic from its definition: z of the closed-form age, the
+    mean length's z with the standard error of five lengths, the K-S distance
+    against the distribution function integrated from the -L densities; the
+    verdict from the least p."""
+    lines = r.file("fit.csv").splitlines()
+    assert lines[0] == FIT_HEADER, lines[0]
+    got = rows(r.file("fit.csv"))
+    assert [(g["sample"], g["grain"], g["system"], g["statistic"], g["n"]) for g in got] == [
+        ("fit", "ap1", "AHe", "age_z", "1"), ("fit", "ft1", "AFT", "age_z", "1"),
+        ("fit", "ft1", "AFT", "lengths_ks", "5"), ("fit", "ft1", "AFT", "mtl_z", "5"),
+        ("", "", "", "verdict", "4")], got
+    age, _ = closed_grain("apatite", 60, 10, 10, 0, 100)
+    he = got[0]
+    assert (float(he["observed"]), float(he["sigma"])) == (70, 3.5)
+    close(float(he["predicted"]), age, rel=1e-4)
+    close(float(he["value"]), (age - 70) / 3.5, abs_=1e-3)
+    close(float(he["p"]), two_sided_p((age - 70) / 3.5), abs_=1e-3)
+    pred = rows(r.stdout)[2]
+    ft_age = got[1]
+    close(float(ft_age["value"]), (float(pred["pred_age_Ma"]) - 95) / 8, rel=1e-9)
+    close(float(ft_age["p"]), two_sided_p(float(ft_age["value"])), rel=1e-9)
+    # K-S: the distribution function from the density grid (trapezoids,
+    # linear between nodes), the largest gap at the sorted lengths.
+    dens = [(float(g["length_um"]), float(g["density"])) for g in rows(r.file("dens.csv"))]
+    cdf = [0.0]
+    for (l0, f0), (l1, f1) in zip(dens, dens[1:]):
+        cdf.append(cdf[-1] + 0.5 * (f0 + f1) * (l1 - l0))
+
+    def F(x):
+        k = int(x * 10)
+        return cdf[k] + (cdf[k + 1] - cdf[k]) * (x * 10 - k)
+    xs = sorted(FIT_LENGTHS)
+    D = max(max((i + 1) / 5 - F(x), F(x) - i / 5) for i, x in enumerate(xs))
+    ks = got[2]
+    assert ks["observed"] == ks["predicted"] == ks["sigma"] == ""
+    close(float(ks["value"]), D, abs_=3e-3)
+    # Miller's table for 5 lengths: the 20 % point of D is 0.44698.
+    assert float(ks["value"]) < 0.44698 and 0.2 < float(ks["p"]) <= 1
+    mtl = got[3]
+    mean, sd = float(pred["pred_mtl_um"]), float(pred["pred_mtl_sd_um"])
+    close(float(mtl["observed"]), sum(FIT_LENGTHS) / 5, rel=1e-12)
+    close(float(mtl["predicted"]), mean, rel=1e-9)
+    close(float(mtl["sigma"]), sd / math.sqrt(5), rel=1e-9)
+    z = (sum(FIT_LENGTHS) / 5 - mean) / (sd / math.sqrt(5))
+    close(float(mtl["value"]), z, abs_=1e-7)     # from printed means: 10 digits
+    close(float(mtl["p"]), two_sided_p(z), abs_=1e-7)
+    ps = [float(g["p"]) for g in got[:4]]
+    verdict = got[4]
+    assert verdict["value"] == ("good" if min(ps) >= 0.5 else "acceptable" if min(ps) >= 0.05 else "poor"), verdict
+    assert float(verdict["p"]) == min(ps)
+
+
+def annealed_away(r):
+    """Every track annealed: no mean length, no likelihood to print for the
+    AFT datum; its length statistics have p = 0 and the path is poor."""
+    ft = rows(r.stdout)[2]
+    assert float(ft["pred_age_Ma"]) == 0
+    assert ft["pred_mtl_um"] == ft["pred_mtl_sd_um"] == ft["loglik"] == ""
+    got = rows(r.file("fit.csv"))
+    ks, mtl, verdict = got[2], got[3], got[4]
+    assert (ks["value"], ks["p"]) == ("1", "0"), ks
+    assert (mtl["observed"], mtl["predicted"], mtl["sigma"], mtl["value"], mtl["p"]) == ("15.74", "", "", "", "0"), mtl
+    assert (verdict["value"], verdict["p"]) == ("poor", "0"), verdict
+    assert "nan" not in r.stdout.lower() + r.file("fit.csv").lower() and "inf" not in r.stdout.lower()
+
+
+def predicted_grain_a(text):
+    got = rows(text)
+    assert [g["grain"] for g in got] == ["a"] and float(got[0]["pred_age_Ma"]) > 0, text
+
+
+def no_verdict(r):
+    assert r.file("fit.csv") == FIT_HEADER + "\n,,,verdict,0,,,,,\n", r.file("fit.csv")
+
+
 def case(name, args, files=None, **kw):
-    all_files = {"cold.hst": COLD, "cooling.hst": COOLING, "s.csv": SAMPLE, "len,gths.txt": LENGTHS}
+    all_files = {"cold.hst": COLD, "cooling.hst": COOLING, "s.csv": SAMPLE, "len,gths.txt": LENGTHS,
+                 "fit.csv": FIT_SAMPLE, "fl.txt": "".join(f"{l}\n" for l in FIT_LENGTHS)}
     all_files.update(files or {})
     return dict(name=name, tool=TOOL, args=args, files=all_files, **kw)
 
@@ -169,9 +262,10 @@ CASES = [
     refused("missing column", HE.replace(",radius_um", "") + "a,AHe,10,10\n",
             "bad.csv:2: radius_um: an AHe row requires this column, which the header lacks"),
     refused("unknown column", HE.replace("Th_ppm", "Th_ppm,raduis_um") + "a,AHe,50,10,10,1\n",
-            'bad.csv:1:6: unknown column "raduis_um"; the columns are grain, system, model, geometry, '
-            "radius_um, U_ppm, Th_ppm, Sm_ppm, D0_cm2_s, Ea_kJ_mol, stopping, rmr0, dpar_um, l0_um, "
-            "age_Ma, age_sd_Ma, lengths_file"),
+            'bad.csv:1:6: unknown column "raduis_um"; the columns are grain, sample, elevation_m, depth_m, system, '
+            "model, geometry, radius_um, radius_sd_um, U_ppm, Th_ppm, Sm_ppm, eU_rsd, D0_cm2_s, Ea_kJ_mol, stopping, "
+            "steps_file, rmr0, rmr0_sd, dpar_um, dpar_sd_um, l0_um, counts_file, zeta, zeta_sd, rho_d, Nd, age_Ma, "
+            "age_sd_Ma, lengths_file, ro_pct, ro_sd_pct"),
     refused("text in a number", HE + "a,AHe,50,ten,10\n", 'bad.csv:2:4: U_ppm: expected a number, found "ten"'),
     refused("NaN", HE + "a,AHe,50,10,nan\n", 'bad.csv:2:5: Th_ppm: NaN is not a value, found "nan"'),
     refused("negative concentration", HE + "a,AHe,50,-1,10\n",
@@ -202,6 +296,39 @@ CASES = [
          stdout="", stderr='histpred: warning: notes.hst:3: the data end at "end"; 2 numbers after it are '
                            "ignored\n",
          check=first_rows_read),
+    # --fit, and what is printed when a path anneals every track.
+    case("--fit: each observation's statistics and the verdict",
+         ["-t", "cold.hst", "-s", "fit.csv", "--fit", "fit.csv", "-L", "dens.csv"], check=fit_statistics),
+    case("a history that anneals every track: empty cells, a warning, no NaN",
+         ["-t", "hot.hst", "-s", "fit.csv", "--fit", "fit.csv"], {"hot.hst": "-100 200\n0 200\n"},
+         stderr='histpred: warning: fit.csv:4: grain "ft1": this history leaves no track (every one is annealed), '
+                "yet 5 were measured: the likelihood is 0 and loglik is left empty\n",
+         check=annealed_away),
+    case("--fit without an observation: no verdict", ["-t", "cold.hst", "-s", "s.csv", "--fit", "fit.csv"],
+         {"s.csv": HE + "a,AHe,50,10,10\n"}, check=no_verdict),
+    case("--fit without its file", ["-t", "cold.hst", "-s", "s.csv", "--fit"], status=1, stdout="",
+         stderr="histpred: option --fit needs a file name\n"),
+    # A He content that is not a number is refused, never printed as an age.
+    case("a diffusivity the solver cannot step", ["-t", "cold.hst", "-s", "d0.csv"],
+         {"d0.csv": "grain,system,model,radius_um,U_ppm,Th_ppm,D0_cm2_s,Ea_kJ_mol\na,AHe,arrhenius,60,10,10,1e290,138\n"},
+         status=1, stdout="",
+         stderr='histpred: d0.csv:2: grain "a": the predicted age is not a finite number: the He model gave no '
+                "finite He content along this history (D0_cm2_s 1e+290 and Ea_kJ_mol 138 give a diffusivity the "
+                "solver cannot step)\n"),
+    # Unusual values are warned about on standard error; the predictions
+    # are written and the status is 0.
+    case("warnings of the sample and of the history", ["-t", "kelvin.hst", "-s", "odd.csv", "-o", "out.csv"],
+         {"kelvin.hst": "-100 393\n0 293\n", "odd.csv": HE + "a,AHe,250,10,10\n"}, stdout="",
+         stderr="histpred: warning: kelvin.hst: every temperature lies between 273 and 700 and the present one is 293: "
+                "are the temperatures in kelvin? (they are read as degrees C)\n"
+                "histpred: warning: odd.csv:2:3: radius_um: a radius of 250 um is unusually large (above 200 um): is it "
+                "the diameter?\n",
+         outfiles={"out.csv": predicted_grain_a}),
+    refused("an age in ka", HE.replace("Th_ppm", "Th_ppm,age_Ma,age_sd_Ma") + "a,AHe,50,10,10,134230,5000\n",
+            "bad.csv:2:6: age_Ma: age 134230 Ma is older than the Earth (4567 Ma): are the ages in ka?"),
+    case("a history in years", ["-t", "years.hst", "-s", "s.csv"], {"years.hst": "-5e7 100\n0 10\n"},
+         status=1, stdout="", stderr="histpred: years.hst:1: point 1: the history starts at -50000000 Ma, before the "
+                                     "Earth formed (4567 Ma ago): are the times in years?\n"),
     # A file that cannot be written leaves nothing behind, not even the
     # length densities written first.
     case("output in a missing folder", ["-t", "cold.hst", "-s", "s.csv", "-o", "no/out.csv", "-L", "d.csv"],

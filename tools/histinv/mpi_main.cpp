@@ -5,146 +5,83 @@
 #include <mpi.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "histinv.h"
-#include "inversion/run.h"
-#include "inversion/transfer.h"
-#include "io/files.h"
 
 namespace {
 
-// Whether every process succeeded.
-bool all_ok(bool ok)
-{
-    int mine = ok ? 1 : 0, all = 0;
-    MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
-    return all == 1;
-}
+// Messages of at most 1 GiB: MPI counts are ints.
+constexpr std::uint64_t kChunk = std::uint64_t(1) << 30;
 
-// The packed results of every process, on process 0.
-std::vector<std::string> gather(const std::string &mine, int rank, int size)
-{
-    int length = static_cast<int>(mine.size());
-    std::vector<int> lengths(size), offsets(size);
-    MPI_Gather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
-    std::string all;
-    if (rank == 0) {
-        int total = 0;
-        for (int r = 0; r < size; ++r) {
-            offsets[r] = total;
-            total += lengths[r];
+class MpiTeam : public Team {
+public:
+    MpiTeam()
+    {
+        MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
+        MPI_Comm_size(MPI_COMM_WORLD, &size_);
+    }
+    int rank() const override { return rank_; }
+    int size() const override { return size_; }
+    bool all(bool mine) override { return reduce(mine ? 1 : 0, MPI_MIN) == 1; }
+    bool any(bool mine) override { return reduce(mine ? 1 : 0, MPI_MAX) == 1; }
+    bool from_first(bool mine) override
+    {
+        int v = mine ? 1 : 0;
+        MPI_Bcast(&v, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        return v == 1;
+    }
+    double sum(double mine) override
+    {
+        double all = 0;
+        MPI_Allreduce(&mine, &all, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+        return all;
+    }
+    std::vector<std::string> gather(const std::string &mine) override
+    {
+        std::vector<std::string> parts;
+        if (rank_ != 0) {
+            std::uint64_t n = mine.size();
+            MPI_Send(&n, 1, MPI_UINT64_T, 0, 0, MPI_COMM_WORLD);
+            for (std::uint64_t at = 0; at < n; at += kChunk)
+                MPI_Send(mine.data() + at, static_cast<int>(std::min(kChunk, n - at)), MPI_CHAR, 0, 1, MPI_COMM_WORLD);
+            return parts;
         }
-        all.resize(total);
-    }
-    MPI_Gatherv(mine.data(), length, MPI_CHAR, all.data(), lengths.data(), offsets.data(), MPI_CHAR, 0,
-                MPI_COMM_WORLD);
-    std::vector<std::string> parts;
-    if (rank == 0)
-        for (int r = 0; r < size; ++r)
-            parts.push_back(all.substr(offsets[r], lengths[r]));
-    return parts;
-}
-
-// One process's chains as bytes: for each, its length (8 bytes) then itself.
-std::string pack_all(const std::vector<inversion::ChainResult> &chains)
-{
-    std::string out;
-    for (const inversion::ChainResult &c : chains) {
-        const std::string one = inversion::pack(c);
-        const std::uint64_t n = one.size();
-        out.append(reinterpret_cast<const char *>(&n), sizeof n);
-        out += one;
-    }
-    return out;
-}
-
-bool unpack_all(const std::string &bytes, std::vector<inversion::ChainResult> *out)
-{
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::uint64_t n;
-        if (bytes.size() - at < sizeof n)
-            return false;
-        std::memcpy(&n, bytes.data() + at, sizeof n);
-        at += sizeof n;
-        inversion::ChainResult c;
-        if (n > bytes.size() - at || !inversion::unpack(bytes.substr(at, n), &c))
-            return false;
-        at += n;
-        out->push_back(std::move(c));
-    }
-    return true;
-}
-
-int run(int argc, char **argv, int rank, int size)
-{
-    HistinvOptions options;
-    std::string message;
-    bool ok = histinv_options(argc, argv, &options, &message);
-    if (ok && options.help) {
-        if (rank == 0)
-            std::fputs(histinv_help(true).c_str(), stdout);
-        return 0;
-    }
-    Job job;
-    ok = ok && prepare_job(options, rank == 0, &job, &message);
-    if (!all_ok(ok)) {
-        if (rank == 0)
-            std::fprintf(stderr, "histinv-mpi: %s\n", message.empty() ? "another process failed" : message.c_str());
-        return 1;
+        parts.push_back(mine);
+        for (int r = 1; r < size_; ++r) {
+            std::uint64_t n = 0;
+            MPI_Recv(&n, 1, MPI_UINT64_T, r, 0, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+            std::string part(n, '\0');
+            for (std::uint64_t at = 0; at < n; at += kChunk)
+                MPI_Recv(part.data() + at, static_cast<int>(std::min(kChunk, n - at)), MPI_CHAR, r, 1, MPI_COMM_WORLD,
+                         MPI_STATUS_IGNORE);
+            parts.push_back(std::move(part));
+        }
+        return parts;
     }
 
-    const int threads = options.threads > 0 ? options.threads : 1;
-    std::vector<int> chains;
-    for (int c = rank; c < options.chains; c += size)
-        chains.push_back(c);
-    const inversion::Prior prior(job.constraints);
-    const std::unique_ptr<inversion::Likelihood> likelihood = likelihood_of(job);
-    inversion::Progress progress;
-    ProgressLine line((options.settings.burnin + options.settings.iterations) * static_cast<long>(chains.size()),
-                      &progress);
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<inversion::ChainResult> mine = inversion::run_chains(
-        chains, threads, options.settings, prior, *likelihood, &progress, [&] {
-            if (rank == 0)
-                line.update();
-        });
-    if (rank == 0)
-        line.finish();
-
-    const std::vector<std::string> parts = gather(pack_all(mine), rank, size);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ok = true;
-    if (rank == 0) {
-        std::vector<inversion::ChainResult> all;
-        for (const std::string &p : parts)
-            if (!unpack_all(p, &all)) {
-                ok = false;
-                message = "the results of a process came back damaged";
-            }
-        std::sort(all.begin(), all.end(),
-                  [](const inversion::ChainResult &a, const inversion::ChainResult &b) { return a.chain < b.chain; });
-        ok = ok && finish_job(job, std::move(all), std::min(threads, options.chains), size, seconds, &message);
-        if (!ok)
-            std::fprintf(stderr, "histinv-mpi: %s\n", message.c_str());
+private:
+    int reduce(int mine, MPI_Op op)
+    {
+        int all = 0;
+        MPI_Allreduce(&mine, &all, 1, MPI_INT, op, MPI_COMM_WORLD);
+        return all;
     }
-    return all_ok(ok) ? 0 : 1;
-}
+    int rank_ = 0, size_ = 1;
+};
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     MPI_Init(&argc, &argv);
-    int rank = 0, size = 1;
-    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-    MPI_Comm_size(MPI_COMM_WORLD, &size);
-    const int status = run(argc, argv, rank, size);
+    int status = 0;
+    {
+        MpiTeam team;
+        status = histinv_main(argc, argv, team, "histinv-mpi");
+    }
     MPI_Finalize();
     return status;
 }

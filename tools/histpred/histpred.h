@@ -9,7 +9,7 @@
 #include "models/sample_model.h"
 
 struct HistpredOptions {
-    std::string history, sample, output, lengths;
+    std::string history, sample, output, lengths, fit;
     bool normalise = true;
     bool help = false;
 };
@@ -21,10 +21,32 @@ bool histpred_options(int argc, char **argv, HistpredOptions *out, std::string *
 // The help text.
 extern const char *const kHistpredHelp;
 
+// Checks that every prediction is a number that can be printed. False, with
+// *message naming the datum and the cause, when one is not (a He grain whose
+// model gave no finite He content). A datum whose measured tracks this path
+// makes impossible (a track where the predicted density is 0) has no
+// log-likelihood to print: a warning in *warnings says so.
+bool check_predictions(const models::Sample &sample, const models::SampleModel &model,
+                       const std::vector<models::Prediction> &p, std::vector<std::string> *warnings,
+                       std::string *message);
+
 // The predictions as CSV: the sample's own columns, then pred_age_Ma, ft,
 // pred_mtl_um, pred_mtl_sd_um and loglik ("%.10g"; a cell that does not
-// apply to the datum is empty).
-std::string prediction_table(const models::Sample &sample, const std::vector<models::Prediction> &p);
+// apply to the datum is empty, and so are the mean length and its SD when the
+// path leaves no track, and loglik when the path makes an observation
+// impossible).
+std::string prediction_table(const models::Sample &sample, const models::SampleModel &model,
+                             const std::vector<models::Prediction> &p);
+
+// How well the path fits each observation (--fit), as CSV:
+// sample,grain,system,statistic,n,observed,predicted,sigma,value,p with one
+// row per statistic: age_z (an age's z-score), lengths_ks (the
+// Kolmogorov-Smirnov distance of a track-length set), mtl_z (the z-score of
+// the mean track length; sigma its standard error); then a row "verdict"
+// whose value is good, acceptable or poor and p the least p (both empty
+// without any observation). A cell with no value is empty.
+std::string fit_table(const models::Sample &sample, const models::SampleModel &model,
+                      const std::vector<models::Prediction> &p, double model_error);
 
 // The predicted length distribution of each fission-track datum:
 // grain,length_um,density on a 0.1 um grid from 0 to 20 um.

@@ -20,6 +20,13 @@ int fail(const std::string &message)
     return 1;
 }
 
+// Values that are possible but unusual: reported, and the work goes on.
+void warn(const std::vector<std::string> &warnings)
+{
+    for (const std::string &w : warnings)
+        std::fprintf(stderr, "histpred: warning: %s\n", w.c_str());
+}
+
 // The output files, each written whole (a temporary name, then a rename),
 // and none of them unless all can be: every file is opened before any is
 // committed. An empty path is standard output.
@@ -78,12 +85,12 @@ int main(int argc, char **argv)
     const models::HistoryRead history = models::read_history(options.history);
     if (!history.ok)
         return fail(history.message);
-    if (!history.warning.empty())
-        std::fprintf(stderr, "histpred: warning: %s\n", history.warning.c_str());
+    warn(history.warnings);
 
     models::Sample sample;
     if (!models::read_sample(options.sample, &sample, &message))
         return fail(message);
+    warn(sample.warnings);
 
     models::ModelSettings settings;
     settings.normalise_aft = options.normalise;
@@ -92,11 +99,18 @@ int main(int argc, char **argv)
         return fail(message);
     std::vector<models::Prediction> predictions;
     model.predict(history.path, &predictions);
+    std::vector<std::string> warnings;
+    if (!check_predictions(sample, model, predictions, &warnings, &message))
+        return fail(message);
+    warn(warnings);
 
     Outputs outputs;
-    if (!outputs.add(options.output, prediction_table(sample, predictions), &message))
+    if (!outputs.add(options.output, prediction_table(sample, model, predictions), &message))
         return fail(message);
     if (!options.lengths.empty() && !outputs.add(options.lengths, length_table(sample, model), &message))
+        return fail(message);
+    if (!options.fit.empty() &&
+        !outputs.add(options.fit, fit_table(sample, model, predictions, settings.model_error), &message))
         return fail(message);
     if (!outputs.commit(&message))
         return fail(message);

@@ -1,8 +1,9 @@
 // Sample files come from spreadsheets and hands: whatever the file holds, the
 // reader either refuses it with a one-line message and leaves the sample as
 // it was, or yields data whose every value lies within its checked range.
-// The input is read as "sample.csv" in a folder that also holds two length
-// files, so that rows naming len.txt or angles.txt reach the length reader.
+// The input is read as "sample.csv" in a folder that also holds the files
+// rows may name (track lengths with and without angles, external-detector and
+// LA-ICP-MS counts, step-heating steps), so that rows reach their readers.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "../fuzz_file.h"
 #include "models/sample.h"
@@ -27,6 +29,16 @@ void write(const std::string &path, const char *text)
         std::abort();
 }
 
+// The files rows may name, beside the sample.
+const std::pair<const char *, const char *> kFiles[] = {
+    {"/len.txt", "14.2\n13.1\n"},
+    {"/angles.txt", "length_um,c_axis_angle_deg\n14.2,30\n12,95.5\n"},
+    {"/edm.csv", "Ns,Ni\n40,80\n0,0\n22,25\n"},
+    {"/la.csv", "30,1e-4,12\n0,0.8e-4,5\n"},
+    {"/steps.csv", "T_C,duration_min,He3,He3_sd,He4,He4_sd\n220,30,1.5,0.1,0.2,0.02\n210,30,2.5,0.1,0.9,0.03\n"
+                   ",,30,1,40,1\n"},
+};
+
 // The scratch folder: sample.csv is a link to the in-memory input file.
 class Folder {
 public:
@@ -38,12 +50,13 @@ public:
         dir_ = tmpl;
         if (symlink(input, sample().c_str()) != 0)
             std::abort();
-        write(dir_ + "/len.txt", "14.2\n13.1\n");
-        write(dir_ + "/angles.txt", "length_um,c_axis_angle_deg\n14.2,30\n12,85.5\n");
+        for (const auto &[name, text] : kFiles)
+            write(dir_ + name, text);
     }
     ~Folder()
     {
-        for (const char *name : {"/sample.csv", "/len.txt", "/angles.txt"})
+        unlink(sample().c_str());
+        for (const auto &[name, text] : kFiles)
             unlink((dir_ + name).c_str());
         rmdir(dir_.c_str());
     }
@@ -62,6 +75,8 @@ bool in(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && 
 bool positive(double v, double hi) { return in(v, 0, hi) && v > 0; }
 constexpr double kMax = std::numeric_limits<double>::max();
 
+bool finite_at_least_0(double v) { return in(v, 0, kMax); }
+
 bool he_ok(const models::Datum &d)
 {
     using models::HeLaw;
@@ -70,8 +85,18 @@ bool he_ok(const models::Datum &d)
         return false;
     if (d.he_law == HeLaw::Arrhenius && !(positive(d.D0_cm2_s, kMax) && positive(d.Ea_kJ_mol, kMax)))
         return false;
-    return positive(d.radius_um, 1e4) && in(d.U_ppm, 0, 1e6) && in(d.Th_ppm, 0, 1e6) &&
-           in(d.Sm_ppm, 0, 1e6) && d.U_ppm + d.Th_ppm + d.Sm_ppm > 0 && d.lengths.tracks.empty();
+    if (!d.steps.empty() && (d.system != models::System::AHe || d.steps.size() < 2))
+        return false;
+    for (std::size_t k = 0; k < d.steps.size(); ++k) {
+        const models::HeatingStep &s = d.steps[k];
+        if ((s.fusion && k + 1 != d.steps.size()) || (!s.fusion && !(s.T_C > -273.15 && std::isfinite(s.T_C))) ||
+            !finite_at_least_0(s.he3) || !finite_at_least_0(s.he4) || !positive(s.he3_sd, kMax) ||
+            !positive(s.he4_sd, kMax))
+            return false;
+    }
+    return in(d.radius_um, 5, 500) && finite_at_least_0(d.radius_sd_um) && finite_at_least_0(d.eU_rsd) &&
+           in(d.U_ppm, 0, 1e6) && in(d.Th_ppm, 0, 1e6) && in(d.Sm_ppm, 0, 1e6) && d.U_ppm + d.Th_ppm + d.Sm_ppm > 0 &&
+           d.lengths.tracks.empty() && d.counts.grains.empty();
 }
 
 bool tracks_ok(const models::TrackLengths &t)
@@ -85,11 +110,62 @@ bool tracks_ok(const models::TrackLengths &t)
     return true;
 }
 
+bool counts_ok(const models::FtCounts &c)
+{
+    using Method = models::FtCounts::Method;
+    if (c.method == Method::None || c.grains.empty() || !positive(c.zeta, kMax) || !finite_at_least_0(c.zeta_sd))
+        return false;
+    const bool edm = c.method == Method::ExternalDetector;
+    if (edm && !(positive(c.rho_d_cm2, kMax) && in(c.Nd, 1, 1e12) && c.Nd == std::floor(c.Nd)))
+        return false;
+    double sum_Ni = 0;
+    for (const models::FtGrainCount &g : c.grains) {
+        if (!in(g.Ns, 0, 1e9) || g.Ns != std::floor(g.Ns))
+            return false;
+        if (edm && (!in(g.Ni, 0, 1e9) || g.Ni != std::floor(g.Ni) || g.Ns + g.Ni == 0))
+            return false;
+        if (!edm && !(positive(g.area_cm2, 0.01) && positive(g.U_ppm, 1e6)))
+            return false;
+        sum_Ni += g.Ni;
+    }
+    return !edm || sum_Ni > 0;
+}
+
 bool aft_ok(const models::Datum &d)
 {
     return (d.has_rmr0 || d.has_dpar) && (!d.has_rmr0 || (d.rmr0 >= 0 && d.rmr0 < 1)) &&
-           (!d.has_dpar || positive(d.dpar_um, kMax)) && (!d.has_l0 || positive(d.l0_um, 25)) &&
-           (d.lengths_file.empty() ? d.lengths.tracks.empty() : tracks_ok(d.lengths));
+           (!d.has_dpar || in(d.dpar_um, 0.5, 5)) && (!d.has_l0 || positive(d.l0_um, 25)) &&
+           finite_at_least_0(d.rmr0_sd) && finite_at_least_0(d.dpar_sd_um) &&
+           (d.lengths_file.empty() ? d.lengths.tracks.empty() : tracks_ok(d.lengths)) &&
+           (d.counts_file.empty() ? d.counts.grains.empty() : counts_ok(d.counts) && !d.has_age) && d.steps.empty();
+}
+
+bool zft_ok(const models::Datum &d)
+{
+    return (d.lengths_file.empty() ? d.lengths.tracks.empty() : tracks_ok(d.lengths) && !d.lengths.has_angles) &&
+           d.counts.grains.empty() && d.steps.empty();
+}
+
+bool vr_ok(const models::Datum &d)
+{
+    return d.has_ro && positive(d.ro_pct, kMax) && positive(d.ro_sd_pct, kMax) && !d.has_age &&
+           d.lengths.tracks.empty() && d.counts.grains.empty() && d.steps.empty();
+}
+
+bool datum_ok(const models::Datum &d)
+{
+    switch (d.system) {
+    case models::System::AHe:
+    case models::System::ZHe:
+        return he_ok(d);
+    case models::System::AFT:
+        return aft_ok(d);
+    case models::System::ZFT:
+        return zft_ok(d);
+    case models::System::VR:
+        return vr_ok(d);
+    }
+    return false;
 }
 
 }  // namespace
@@ -106,15 +182,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     }
-    if (!message.empty() || s.header.empty() || s.data.empty())
+    if (!message.empty() || s.header.empty() || s.data.empty() || s.sites.empty())
         std::abort();
-    std::set<std::string> grains;
+    for (const models::Site &site : s.sites)
+        if (!finite_at_least_0(site.offset_m) || !std::isfinite(site.position_m) ||
+            (s.sites.size() > 1 && s.position == models::Position::None))
+            std::abort();
+    for (const std::string &w : s.warnings)
+        if (!one_line(w))
+            std::abort();
+    std::set<std::pair<std::size_t, std::string>> grains;
     for (const models::Datum &d : s.data) {
-        if (d.grain.empty() || !grains.insert(d.grain).second || d.cells.size() != s.header.size() || d.line < 1)
+        if (d.grain.empty() || d.site >= s.sites.size() || !grains.insert({d.site, d.grain}).second ||
+            d.cells.size() != s.header.size() || d.line < 1)
             std::abort();
-        if (!(d.system == models::System::AFT ? aft_ok(d) : he_ok(d)))
+        if (!datum_ok(d))
             std::abort();
-        if (d.has_age && !(in(d.age_Ma, 0, kMax) && positive(d.age_sd_Ma, kMax)))
+        if (d.has_age && !(in(d.age_Ma, 0, 4567) && positive(d.age_sd_Ma, kMax)))
             std::abort();
     }
     return 0;

@@ -1,7 +1,7 @@
 // Track-length files: whatever the file holds, the reader either refuses it
 // with a one-line message and leaves the lengths as they were, or yields at
 // least one track, every length in (0, 25] um and, when the file has angles,
-// every angle in [0, 90] degrees.
+// every angle in [0, 90] degrees (one written above 90 is its supplement).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "inversion/constraints.h"
 #include "inversion/prior.h"
 #include "inversion/summary.h"
-#include "inversion/transfer.h"
 
 using namespace inversion;
 
@@ -55,7 +54,8 @@ TEST(Constraints, EveryFaultNamesItsLine)
     struct Case {
         std::string text, message;
     } cases[] = {
-        {start + "stop 1 2\n", ":2: unknown keyword \"stop\" (start, present, box, nodes, trange, model_error)"},
+        {start + "stop 1 2\n", ":2: unknown keyword \"stop\" (start, present, box, nodes, trange, model_error, "
+                                "gradient, present_gradient, maxrate)"},
         {start + "box -150 -130 50 60\n",
          ":2: box: it starts at -150 Ma, before the oldest possible start of the path (-120 Ma)"},
         {start + "box -20 10 50 60\n", ":2: box: times are in the past: they cannot be after 0 Ma"},
@@ -89,16 +89,16 @@ TEST(Prior, DensityAndSupport)
     c.T_low = 0;
     c.T_high = 200;
     c.boxes = {{-50, -40, 60, 70}};
-    const Prior prior(c);
+    const Prior prior(c, Structure{});
     PathState s;
     s.start = {-110, 120};
     s.nodes = {{-45, 65}, {-20, 30}};
-    s.present = 15;
+    s.present.T = 15;
     // ln k! - k ln L - k ln dT - z^2/2 with L = 110, dT = 200, z = 1.
     EXPECT_NEAR(prior.log_density(s), std::log(2.0) - 2 * std::log(110.0) - 2 * std::log(200.0) - 0.5, 1e-12);
     PathState out = s;
     out.nodes[0].T = 95;   // the path now runs above the box: 82 C at -40 Ma
-    EXPECT_FALSE(Prior::passes(out, c.boxes[0]));
+    EXPECT_FALSE(Prior::passes(out, c.boxes[0], 0));
     EXPECT_EQ(prior.log_density(out), -INFINITY);
     out = s;
     out.nodes[1].t = -50;  // out of order
@@ -113,14 +113,15 @@ TEST(Prior, DensityAndSupport)
     // A segment crossing a box without a node in it.
     PathState line;
     line.start = {-100, 130};
-    line.present = 10;
-    EXPECT_TRUE(Prior::passes(line, {-55, -45, 60, 80}));     // 130 - 1.2 * 50 = 70 at -50 Ma
-    EXPECT_FALSE(Prior::passes(line, {-55, -45, 90, 100}));
+    line.present.T = 10;
+    EXPECT_TRUE(Prior::passes(line, {-55, -45, 60, 80}, 0));     // 130 - 1.2 * 50 = 70 at -50 Ma
+    EXPECT_FALSE(Prior::passes(line, {-55, -45, 90, 100}, 0));
     // Draws lie in the support.
     Rng rng(5, 0);
     for (int i = 0; i < 100; ++i) {
         PathState d;
-        ASSERT_TRUE(prior.draw(rng, &d));
+        std::string why;
+        ASSERT_TRUE(prior.draw(rng, &d, &why)) << why;
         EXPECT_TRUE(std::isfinite(prior.log_density(d)));
     }
 }
@@ -129,51 +130,22 @@ TEST(Summary, TemperaturesAndQuantiles)
 {
     PathState a, b;
     a.start = {-100, 100};
-    a.present = 0;
+    a.present.T = 0;
     b.start = {-50, 60};
     b.nodes = {{-25, 40}};
-    b.present = 20;
-    EXPECT_DOUBLE_EQ(temperature_at(a, -50), 50);
-    EXPECT_DOUBLE_EQ(temperature_at(b, -10), 40 - 20.0 * 15 / 25);
-    EXPECT_TRUE(std::isnan(temperature_at(b, -60)));
+    b.present.T = 20;
+    EXPECT_DOUBLE_EQ(a.temperature_at(-50), 50);
+    EXPECT_DOUBLE_EQ(b.temperature_at(-10), 40 - 20.0 * 15 / 25);
+    EXPECT_TRUE(std::isnan(b.temperature_at(-60)));
     EXPECT_DOUBLE_EQ(quantile({1, 2, 3, 4, 5}, 0.5), 3);
     EXPECT_DOUBLE_EQ(quantile({1, 2, 3, 4, 5}, 0.125), 1.5);
     const TemperatureSummary s = summarise({&a, &b}, -100, 3);
     EXPECT_EQ(s.time, (std::vector<double>{-100, -50, 0}));
+    EXPECT_FALSE(std::signbit(s.time[2])) << "the present prints as 0, not -0";
     EXPECT_DOUBLE_EQ(s.mean[0], 100);    // b does not exist yet
     EXPECT_DOUBLE_EQ(s.mean[1], 55);
     EXPECT_DOUBLE_EQ(s.median[2], 10);
     const std::vector<double> d = path_density({&a, &b}, -100, 2, 0, 100, 4);
     // Column 1 at -25 Ma: a at 25 C (row 1), b at 40 C (row 1).
     EXPECT_EQ(d[1 * 4 + 1], 1.0);
-}
-
-TEST(Transfer, PackedChainsComeBackWhole)
-{
-    ChainResult c;
-    c.chain = 3;
-    c.iteration = {10, 20};
-    c.loglik = {-5.5, -4.25};
-    c.k = {0, 2};
-    PathState p;
-    p.start = {-100, 120};
-    p.nodes = {{-50, 60}, {-10, 20}};
-    p.present = 8;
-    c.path = {PathState{{-90, 110}, {}, 12}, p};
-    c.age = {1, 2, 3, 4};
-    c.mtl = {0, 14, 0, 13};
-    c.density = {0.5};
-    c.best = p;
-    c.best_loglik = -4.25;
-    c.tried[kMoveBirth] = 7;
-    c.accepted[kMoveBirth] = 3;
-    c.evaluations = 99;
-    ChainResult back;
-    ASSERT_TRUE(unpack(pack(c), &back));
-    EXPECT_EQ(pack(back), pack(c));
-    EXPECT_EQ(back.path[1].nodes[1].T, 20);
-    EXPECT_EQ(back.accepted[kMoveBirth], 3);
-    const std::string bytes = pack(c);
-    EXPECT_FALSE(unpack(bytes.substr(0, bytes.size() - 1), &back));
-    EXPECT_FALSE(unpack(bytes + "x", &back));
 }

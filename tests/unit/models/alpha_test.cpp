@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "models/alpha.h"
 
@@ -144,4 +145,8 @@ TEST(Alpha, HeAgeEquation)
         for (const Parents &p : {N, sm})
             EXPECT_NEAR(he_age(p, he_ingrown(p, t, all)), t, 1e-11 * t);
     EXPECT_EQ(he_age(N, 0), 0);
+    // No number in, no age out: NaN, never a plausible 0 or a huge age.
+    EXPECT_TRUE(std::isnan(he_age(N, std::nan(""))));
+    EXPECT_TRUE(std::isnan(he_age(N, std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isnan(he_age(parents_from_ppm(0, 0, 0), He)));
 }

@@ -91,6 +91,29 @@ TEST(TrackLengths, CAxisProjection)
     EXPECT_NEAR(c_axis_projected(6, 80), 12.069435991100, 1e-9);   // accelerated length reduction
 }
 
+// Along the c axis a track is its own projection; across it, the ellipse
+// has l_a = l, so l_c = (l + 10.879)/1.632 (for tracks long enough to stay
+// off the line of accelerated reduction: l_c above 12.96 um). In between,
+// the track's end lies on the ellipse of its l_c.
+TEST(TrackLengths, CAxisProjectionAtEveryAngle)
+{
+    const struct {
+        double l, theta, lc;
+    } ends[] = {
+        {8, 0, 8}, {14, 0, 14}, {16.5, 0, 16.5},
+        {12, 90, 22.879 / 1.632}, {14, 90, 24.879 / 1.632}, {16.5, 90, 27.379 / 1.632},
+    };
+    for (const auto &c : ends)
+        EXPECT_NEAR(c_axis_projected(c.l, c.theta), c.lc, 1e-9) << c.l << " um at " << c.theta << " degrees";
+    for (double l : {13.0, 15.0, 17.0})
+        for (double theta = 0; theta <= 90; theta += 7.5) {
+            const double lc = c_axis_projected(l, theta), la = 1.632 * lc - 10.879;
+            const double x = l * std::cos(theta * M_PI / 180), y = l * std::sin(theta * M_PI / 180);
+            EXPECT_NEAR((x / lc) * (x / lc) + (y / la) * (y / la), 1, 1e-9) << l << " um at " << theta << " degrees";
+            EXPECT_GE(lc, l - 1e-9);    // projecting lengthens a track
+        }
+}
+
 TEST(TrackLengths, DensityAndSpreadLaws)
 {
     EXPECT_NEAR(reduced_sd_projected(0.9), 0.045532, 1e-12);
@@ -270,6 +293,14 @@ TEST(FissionTrackLengths, DistributionIsNormalisedAndItsMomentsAreReported)
             second += w * l * l;
         }
         EXPECT_NEAR(mass, 1, 1e-6);
+        // The closed-form distribution function is the density's integral.
+        double below = 0;
+        const int cells = 10000;        // up to 12.18 um
+        for (int j = 0; j < cells; ++j)
+            below += f.density(kShortestTrack + (j + 0.5) * h) * h;
+        EXPECT_NEAR(f.cdf(kShortestTrack + cells * h), below, 1e-6);
+        EXPECT_EQ(f.cdf(kShortestTrack), 0);
+        EXPECT_NEAR(f.cdf(40), 1, 1e-15);
         EXPECT_NEAR(first, p[0].mtl_um, 1e-5);
         EXPECT_NEAR(std::sqrt(second - first * first), p[0].mtl_sd_um, 1e-5);
         EXPECT_EQ(f.density(kShortestTrack - 0.01), 0);

@@ -60,12 +60,13 @@ TEST(Path, HistoryFileReachesThePresent)
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.path.time(), (std::vector<double>{-100, -10, 0}));
     EXPECT_DOUBLE_EQ(r.path.temperature().back(), 20);
-    EXPECT_TRUE(r.warning.empty());
+    EXPECT_TRUE(r.warnings.empty());
     // Notes after the data are fine; numbers after notes are reported.
     r = read_text("-10 50\n0 10\nend of data 5 6\n");
     ASSERT_TRUE(r.ok);
-    EXPECT_NE(r.warning.find(":3: the data end at \"end\"; 2 numbers after it are ignored"), std::string::npos)
-        << r.warning;
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find(":3: the data end at \"end\"; 2 numbers after it are ignored"), std::string::npos)
+        << r.warnings[0];
     // A segment extended to the present below absolute zero.
     r = read_text("-100 -200\n-50 -270\n");
     EXPECT_FALSE(r.ok);
@@ -73,6 +74,52 @@ TEST(Path, HistoryFileReachesThePresent)
     r = read_text("-10 50\n0\n");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find(":2: point 2: a time without its temperature"), std::string::npos) << r.message;
+}
+
+// What no history can be is refused with its likely cause; what is possible
+// but unusual is read, with one warning a line naming the point and the value.
+TEST(Path, HistoryPlausibility)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        std::vector<std::string> said;      // the message, or each warning after the file name
+    } cases[] = {
+        // Older than the Earth: ka or years typed as Ma.
+        {"-134230 120\n0 10\n", false,
+         {":1: point 1: the history starts at -134230 Ma, before the Earth formed (4567 Ma ago): are the times in ka?"}},
+        {"\n-1.2e8 120\n-5e7 40\n0 10\n", false,
+         {":2: point 1: the history starts at -120000000 Ma, before the Earth formed (4567 Ma ago): are the times "
+          "in years?"}},
+        {"-4567 120\n0 10\n", true, {}},
+        // Absolute zero and below are refused, as make_path does.
+        {"-100 -273.15\n0 10\n", false, {":1: point 1: the temperature is at or below absolute zero (-273.15 C)"}},
+        // Cold, hot, and a history in kelvin.
+        {"-100 -60\n-50 520\n0 10\n", true,
+         {":1: point 1: the temperature -60 C is colder than any rock at the surface (below -50 C): is the sign right?",
+          ":2: point 2: the temperature 520 C is unusually hot (above 500 C): every system of the models is open far "
+          "below"}},
+        {"-100 -50\n-50 500\n0 10\n", true, {}},
+        {"-100 620\n-20 333\n0 293.15\n", true,
+         {": every temperature lies between 273 and 700 and the present one is 293.15: are the temperatures in "
+          "kelvin? (they are read as degrees C)"}},
+        // A present below 273 C is no kelvin history.
+        {"-100 620\n-20 333\n0 250\n", true,
+         {":1: point 1: the temperature 620 C is unusually hot (above 500 C): every system of the models is open far "
+          "below"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ScratchFile f(c.text);
+        const HistoryRead r = read_history(f.path());
+        ASSERT_EQ(r.ok, c.ok) << r.message;
+        std::vector<std::string> said;
+        for (const std::string &w : c.ok ? r.warnings : std::vector<std::string>{r.message}) {
+            ASSERT_EQ(w.rfind(f.path(), 0), 0u) << w;
+            said.push_back(w.substr(std::string(f.path()).size()));
+        }
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 // Each segment is cut into equal steps, as many as it takes for a step to
