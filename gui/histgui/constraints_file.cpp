@@ -1,6 +1,7 @@
 #include "constraints_file.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -56,6 +57,7 @@ bool parse_constraints(const QByteArray& text, const QString& name, TtConstraint
     TtConstraints c;
     c.start = TtBox{};
     bool hasStart = false, statementSeen = false;
+    QHash<QString, int> firstLine;   // of each statement but box
     const QList<QByteArray> lines = text.split('\n');
     for (int n = 0; n < lines.size(); ++n) {
         QString line = QString::fromUtf8(lines[n]);
@@ -76,6 +78,12 @@ bool parse_constraints(const QByteArray& text, const QString& name, TtConstraint
             *message = QStringLiteral("%1:%2: %3: %4").arg(name).arg(n + 1).arg(keyword, what);
             return false;
         };
+        // A second statement would replace the first without a word.
+        if (keyword != QLatin1String("box")) {
+            if (firstLine.contains(keyword))
+                return fail(QStringLiteral("given twice (first on line %1)").arg(firstLine.value(keyword)));
+            firstLine.insert(keyword, n + 1);
+        }
         if (keyword == QLatin1String("start") || keyword == QLatin1String("box")) {
             QStringList values = words;
             QString sample;

@@ -348,6 +348,9 @@ QString ConstraintsPanel::fault() const
     if (!(c_.modelError >= 0 && c_.modelError < 1)) return tr("model error: a fraction from 0 to below 1");
     if (c_.gradient && !(c_.gradient->low < c_.gradient->high)) return tr("gradient: from must be below to");
     if (c_.presentGradient && !(c_.presentGradient->high > 0)) return tr("today's gradient: the SD must be above 0");
+    if (c_.presentGradient && !c_.gradient) return tr("today's gradient: give the gradient's range too");
+    if (c_.presentGradient && !(c_.presentGradient->low >= c_.gradient->low && c_.presentGradient->low <= c_.gradient->high))
+        return tr("today's gradient: the mean must lie in the gradient's range");
     if (c_.maxrate && !(*c_.maxrate > 0)) return tr("rate: must be above 0");
     return {};
 }

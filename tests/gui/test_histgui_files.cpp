@@ -91,6 +91,8 @@ private slots:
         QTest::newRow("model error 1") << start + "model_error 1\n" << "f.con:2: model_error: a fraction of the age, from 0 to below 1";
         QTest::newRow("gradient reversed") << start + "gradient 40 10\n" << "f.con:2: gradient: the low end must be below the high end";
         QTest::newRow("rate 0") << start + "maxrate 0\n" << "f.con:2: maxrate: the rate must be above 0 C/Myr";
+        QTest::newRow("given twice") << start + "present 10 5\n\npresent 12 5\n"
+                                     << "f.con:4: present: given twice (first on line 2)";
         QTest::newRow("no start") << QByteArray("# nothing\npresent 10 5\n")
                                   << "f.con: no start box (a line \"start t_min t_max T_min T_max\")";
     }

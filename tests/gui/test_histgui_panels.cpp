@@ -347,6 +347,20 @@ private slots:
         panel.findChild<QCheckBox*>("MaxrateOn")->click();
         QVERIFY(!text().contains("maxrate"));
 
+        // Today's gradient needs the gradient's range, and lies in it.
+        panel.findChild<QCheckBox*>("PresentGradientOn")->click();
+        QCOMPARE(panel.fault(), QStringLiteral("today's gradient: give the gradient's range too"));
+        panel.findChild<QCheckBox*>("GradientOn")->click();
+        QVERIFY(panel.fault().isEmpty());
+        QVERIFY2(text().endsWith("gradient 10 40\npresent_gradient 25 5\n"), qPrintable(text()));
+        auto* gradientMax = panel.findChild<NumberField*>("GradientMax");
+        gradientMax->selectAll();
+        QTest::keyClicks(gradientMax, "20");
+        QTest::keyClick(gradientMax, Qt::Key_Return);
+        QCOMPARE(panel.fault(), QStringLiteral("today's gradient: the mean must lie in the gradient's range"));
+        panel.findChild<QCheckBox*>("PresentGradientOn")->click();
+        panel.findChild<QCheckBox*>("GradientOn")->click();
+
         panel.findChild<QPushButton*>("BoxAdd")->click();
         auto* boxes = panel.findChild<QTableWidget*>("BoxesTable");
         QCOMPARE(boxes->rowCount(), 1);
