@@ -68,7 +68,8 @@ bool parse_constraints(const QByteArray& text, const QString& name, TtConstraint
             continue;
         }
         if (hash >= 0) line.truncate(hash);
-        const QStringList words = line.split(QRegularExpression(QStringLiteral("[ \\t]+")), Qt::SkipEmptyParts);
+        static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+        const QStringList words = line.split(blanks, Qt::SkipEmptyParts);
         if (words.isEmpty()) continue;
         statementSeen = true;
         const QString& keyword = words[0];

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <csignal>
 
 std::optional<RunProgress> parse_progress(const QByteArray& line)
@@ -19,7 +20,9 @@ std::optional<RunProgress> parse_progress(const QByteArray& line)
     const auto number = [&](const char* key, double* target) {
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined()) return true;   // a value histinv may leave out (at "done")
-        if (!v.isDouble()) return false;
+        // A number beyond the double range reads as an infinity: no progress
+        // can be drawn from it.
+        if (!v.isDouble() || !std::isfinite(v.toDouble())) return false;
         *target = v.toDouble();
         return true;
     };

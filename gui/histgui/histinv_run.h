@@ -22,7 +22,7 @@ struct RunProgress {
 };
 
 // Reads one line; nothing when it is not such an object (a line with no
-// phase or with values of the wrong kind).
+// phase, or with values of the wrong kind or not finite).
 std::optional<RunProgress> parse_progress(const QByteArray& line);
 
 // What a run folder holds: no run, or a run that is complete, interrupted

@@ -12,7 +12,10 @@ namespace {
 
 QString relative_to(const QString& folder, const QString& path)
 {
-    return path.isEmpty() ? QString() : QDir(folder).relativeFilePath(path);
+    if (path.isEmpty()) return {};
+    // The folder itself is "." (an empty value would name no file).
+    const QString relative = QDir(folder).relativeFilePath(path);
+    return relative.isEmpty() ? QStringLiteral(".") : relative;
 }
 
 // A whole number in [low, high].

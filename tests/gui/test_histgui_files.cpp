@@ -323,6 +323,8 @@ private slots:
         QTest::newRow("a number as text") << QByteArray("{\"phase\":\"sampling\",\"iteration\":\"1\"}") << false << ""
                                           << 0.0 << 0.0;
         QTest::newRow("an array") << QByteArray("[1,2]") << false << "" << 0.0 << 0.0;
+        QTest::newRow("beyond the doubles") << QByteArray("{\"phase\":\"sampling\",\"total\":1e999}") << false << ""
+                                            << 0.0 << 0.0;
     }
 
     void progressLinesAreRead()
