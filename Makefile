@@ -2,6 +2,7 @@
 #   make demo    install what is missing, build, run the tools on examples/
 #   make check   install what is missing, build, run every test, twice:
 #                a normal build and an AddressSanitizer + UBSan build,
+#                then histinv built with ThreadSanitizer on two threads,
 #                then every fuzz harness on its corpus and a fixed-seed run,
 #                then the Debian package (lintian, its unpacked programs)
 #   make bench   build and run the benchmarks
@@ -14,7 +15,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 ASAN   ?= build-asan
 
-.PHONY: all deps configure build demo check test test-asan fuzz fuzz-check bench install package package-check clean
+.PHONY: all deps configure build demo check test test-asan test-tsan fuzz fuzz-check bench install package package-check clean
 
 all: build
 
@@ -43,6 +44,16 @@ test-asan: deps
 	      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	      ctest --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer on the threaded inversion: histinv -j 2 on the example,
+# long enough for its chains to adapt, save a checkpoint and write figures;
+# any report of a data race fails it.
+TSAN ?= build-tsan
+test-tsan: deps
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHERMO_TSAN=ON \
+	      -DTHERMO_GUI=OFF -DTHERMO_BENCH=OFF -DTHERMO_MPI=OFF
+	cmake --build $(TSAN) -j $(JOBS) --target histinv
+	bash tests/tsan/histinv.sh $(TSAN)/bin/histinv
+
 # Every libFuzzer harness for FUZZ_SECONDS each: an open search with random
 # seeds, whose corpus grows from one run to the next.
 FUZZ_SECONDS ?= 60
@@ -60,7 +71,7 @@ fuzz-check: deps
 package-check: package
 	bash tests/package/check_package.sh $(BUILD)
 
-check: test test-asan fuzz-check package-check
+check: test test-asan test-tsan fuzz-check package-check
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -76,4 +87,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN) build-fuzz
+	rm -rf $(BUILD) $(ASAN) $(TSAN) build-fuzz

@@ -8,6 +8,13 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 # The version the programs report (and record in the results they write).
 add_compile_definitions(THERMO_VERSION="${PROJECT_VERSION}")
 
+# ThreadSanitizer: a build of its own (it cannot be combined with ASan), for
+# the programs that run chains on threads.
+if(THERMO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(THERMO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)

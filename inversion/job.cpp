@@ -73,7 +73,7 @@ bool prepare_job(const JobOptions &options, Job *job, std::string *message)
         return false;
     }
     job->prior = std::make_unique<Prior>(job->constraints, job->structure);
-    job->data = std::make_unique<SampleLikelihood>(job->sample, job->model);
+    job->data = std::make_unique<SampleLikelihood>(job->sample, job->model, job->constraints.model_error);
     if (options.settings.prior_only)
         job->likelihood = std::make_unique<NoLikelihood>();
     else

@@ -38,10 +38,11 @@ public:
     // history, appended to *row.
     virtual std::vector<std::string> columns() const = 0;
     virtual void keep(const PathState &current, std::vector<double> *row) = 0;
-    // The width of the predicted length densities kept for some rows (0:
-    // none), and those densities for the current history.
+    // For some kept rows, more: the predicted length densities (their width,
+    // 0 for none, and their values, appended to *density) and the verdict
+    // on the fit of the current history (models::Verdict as an int).
     virtual std::size_t density_width() const { return 0; }
-    virtual void keep_density(const PathState &, std::vector<double> *) {}
+    virtual void keep_detail(const PathState &, std::vector<double> *, int *verdict) { *verdict = 0; }
 
     // The data whose ln L is not finite along s (one line naming each), to
     // explain a run in which no history was possible.

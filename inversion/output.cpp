@@ -240,13 +240,19 @@ std::string predictions_text(const Report &r)
     for (const char *p : {"radius_um", "eU_factor", "kinetic"})
         for (const char *what : {"measured_", "post_", "post_lo95_", "post_hi95_"})
             header.push_back(std::string(what) + p);
+    // How well the best history fits each datum (HeFTy's statistics).
+    for (const char *f : {"maxlik_age_z", "maxlik_age_p", "maxlik_ks_d", "maxlik_ks_p", "maxlik_mtl_z", "maxlik_mtl_p",
+                          "maxlik_verdict"})
+        header.push_back(f);
     std::string out = csv_row(header);
 
-    // The predictions of the best history.
+    // The predictions of the best history, and their fit.
     std::vector<models::Prediction> best;
+    std::vector<std::vector<models::FitStatistic>> fit;
     if (const PathState *b = best_of(r); b && predicted) {
         SampleLikelihood data = *job.data;
         best = data.predictions(*b);
+        fit = data.fit(*b);
     }
     for (std::size_t i = 0; i < job.sample.data.size(); ++i) {
         const models::Datum &d = job.sample.data[i];
@@ -288,6 +294,17 @@ std::string predictions_text(const Report &r)
             for (double v : {measured, post.mean, post.lo, post.hi})
                 cells.push_back(number(v));
         }
+        for (const char *name : {"age_z", "lengths_ks", "mtl_z"}) {
+            double value = NAN, p = NAN;
+            for (const models::FitStatistic &f : fit.empty() ? std::vector<models::FitStatistic>{} : fit[i])
+                if (std::string(f.name) == name) {
+                    value = f.value;
+                    p = f.p;
+                }
+            cells.push_back(number(value));
+            cells.push_back(number(p));
+        }
+        cells.push_back(fit.empty() ? "" : models::verdict_name(models::fit_verdict(fit[i])));
         out += csv_row(cells);
     }
     return out;
@@ -431,6 +448,29 @@ std::string diagnostics_text(const Report &r, const std::vector<std::string> &wa
            "  and 95 % bands are themselves uncertain. \"-\" marks a quantity that never varied.\n"
            "  When either threshold is crossed: run more iterations (-n), a longer burn-in (-b), or more\n"
            "  chains (--chains); --strict makes such a run end with status 3.\n";
+    if (!s.prior_only) {
+        long good = 0, acceptable = 0, judged = 0;
+        for (const ChainResult &c : r.chains)
+            for (int v : c.verdict) {
+                ++judged;
+                good += v == static_cast<int>(models::Verdict::Good);
+                acceptable += v >= static_cast<int>(models::Verdict::Acceptable);
+            }
+        std::string best_verdict = "none";
+        if (const PathState *b = best_of(r)) {
+            SampleLikelihood data = *job.data;
+            std::vector<models::FitStatistic> all;
+            for (const auto &d : data.fit(*b))
+                all.insert(all.end(), d.begin(), d.end());
+            best_verdict = models::verdict_name(models::fit_verdict(all));
+        }
+        out += "\nfit (HeFTy's statistics: a z-score for each age and mean length, the Kolmogorov-Smirnov test\n"
+               "for each set of lengths; a history is good when every p >= 0.5, acceptable when every p >= 0.05):\n";
+        line("  the maximum-likelihood history: %s\n", best_verdict.c_str());
+        if (judged > 0)
+            line("  of %ld posterior samples judged: %.1f %% good, %.1f %% acceptable (good included)\n", judged,
+                 100.0 * good / judged, 100.0 * acceptable / judged);
+    }
     out += "\nwarnings:\n";
     if (warnings.empty())
         out += "  none\n";

@@ -58,14 +58,22 @@ std::string shell_words(const std::vector<std::string> &args)
     for (const std::string &a : args) {
         const bool plain = !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                                              "0123456789-_./=:,+@%") == std::string::npos;
-        std::string w = a;
-        if (!plain) {
-            w = "'";
-            for (char c : a)
-                w += c == '\'' ? std::string("'\\''") : std::string(1, c);
-            w += "'";
+        std::string w;
+        if (plain) {
+            w = a;
+        } else {
+            w.push_back('\'');
+            for (char c : a) {
+                if (c == '\'')
+                    w.append("'\\''");
+                else
+                    w.push_back(c);
+            }
+            w.push_back('\'');
         }
-        out += (out.empty() ? "" : " ") + w;
+        if (!out.empty())
+            out.push_back(' ');
+        out.append(w);
     }
     return out;
 }
@@ -98,11 +106,17 @@ bool read_text(const std::string &path, std::string *text)
 
 }  // namespace
 
+std::string command_line(const Manifest &m)
+{
+    return shell_words(m.arguments);
+}
+
 std::string manifest_text(const Manifest &m)
 {
     std::string out = "# The run that wrote this folder (histinv --resume reads it)\n";
     out += "status: " + m.status + "\n";
     out += "version: " + escape(m.version) + "\n";
+    out += "date: " + escape(m.date) + "\n";
     out += "command: " + escape(shell_words(m.arguments)) + "\n";
     out += "cwd: " + escape(m.cwd) + "\n";
     for (const std::string &a : m.arguments)
@@ -148,6 +162,8 @@ bool read_manifest(const std::string &dir, Manifest *out, std::string *message)
             m.status = value;
         } else if (key == "version") {
             m.version = unescape(value);
+        } else if (key == "date") {
+            m.date = unescape(value);
         } else if (key == "cwd") {
             m.cwd = unescape(value);
         } else if (key == "argument") {

@@ -23,12 +23,16 @@ struct ManifestInput {
 struct Manifest {
     std::string status;                 // "running", "interrupted" or "complete"
     std::string version;
+    std::string date;                   // when the run started (UTC, ISO 8601)
     std::string cwd;                    // the folder the run was started from
     std::vector<std::string> arguments; // the command line, program first
     unsigned long long seed = 0;
     std::vector<ManifestInput> inputs;
     std::vector<std::string> files;     // written into the output folder
 };
+
+// The command line as a shell would take it back.
+std::string command_line(const Manifest &m);
 
 inline constexpr const char *kManifestName = "run.txt";
 inline constexpr const char *kCheckpointName = "checkpoint.bin";

@@ -13,8 +13,9 @@ std::vector<std::size_t> datums_with_lengths(const models::Sample &sample)
     return out;
 }
 
-SampleLikelihood::SampleLikelihood(const models::Sample &sample, const models::SampleSet &set)
-    : sample_(&sample), set_(set), parameters_(set.parameters()), with_lengths_(datums_with_lengths(sample))
+SampleLikelihood::SampleLikelihood(const models::Sample &sample, const models::SampleSet &set, double model_error)
+    : sample_(&sample), set_(set), parameters_(set.parameters()), with_lengths_(datums_with_lengths(sample)),
+      model_error_(model_error)
 {
     for (const models::GrainParameter &p : parameters_)
         applied_.push_back(p.mean);
@@ -94,19 +95,32 @@ std::size_t SampleLikelihood::density_width() const
     return with_lengths_.size() * kLengthGrid;
 }
 
-void SampleLikelihood::keep_density(const PathState &current, std::vector<double> *out)
+void SampleLikelihood::keep_detail(const PathState &current, std::vector<double> *density, int *verdict)
 {
-    if (with_lengths_.empty())
-        return;
     // The models hold the lengths of the last history they predicted, not
     // necessarily the current one.
-    apply(current);
-    predict_path(current, &scratch_);
+    const std::vector<std::vector<models::FitStatistic>> statistics = fit(current);
+    std::vector<models::FitStatistic> all;
+    for (const auto &d : statistics)
+        all.insert(all.end(), d.begin(), d.end());
+    *verdict = static_cast<int>(models::fit_verdict(all));
     for (std::size_t i : with_lengths_) {
         const models::LengthDistribution &f = set_.model(set_.site_of(i)).lengths(set_.local(i));
         for (int g = 0; g < kLengthGrid; ++g)
-            out->push_back(f.density(g * kLengthStep));
+            density->push_back(f.density(g * kLengthStep));
     }
+}
+
+std::vector<std::vector<models::FitStatistic>> SampleLikelihood::fit(const PathState &s)
+{
+    const std::vector<models::Prediction> p = predictions(s);
+    std::vector<std::vector<models::FitStatistic>> out(sample_->data.size());
+    if (p.empty())
+        return out;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = models::datum_fit(sample_->data[i], p[i], set_.model(set_.site_of(i)).datum(set_.local(i)),
+                                   model_error_);
+    return out;
 }
 
 std::vector<models::Prediction> SampleLikelihood::predictions(const PathState &s)

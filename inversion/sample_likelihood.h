@@ -3,6 +3,7 @@
 #pragma once
 
 #include "inversion/likelihood.h"
+#include "models/fit.h"
 #include "models/sample_set.h"
 
 namespace inversion {
@@ -10,19 +11,22 @@ namespace inversion {
 class SampleLikelihood : public Likelihood {
 public:
     // set is prepared for sample; the history's parameters are those of
-    // set.parameters(), in that order.
-    SampleLikelihood(const models::Sample &sample, const models::SampleSet &set);
+    // set.parameters(), in that order. model_error: the fraction of each
+    // observed age added as model uncertainty (for the fit statistics).
+    SampleLikelihood(const models::Sample &sample, const models::SampleSet &set, double model_error);
     std::unique_ptr<Likelihood> copy() const override;
     double propose(const PathState &s, const Change &change) override;
     void accept() override;
     std::vector<std::string> columns() const override;
     void keep(const PathState &current, std::vector<double> *row) override;
     std::size_t density_width() const override;
-    void keep_density(const PathState &current, std::vector<double> *out) override;
+    void keep_detail(const PathState &current, std::vector<double> *density, int *verdict) override;
     std::string impossible_data(const PathState &s) override;
 
-    // The predictions of a history (the current one is left as it was).
+    // The predictions of a history (the current one is left as it was), and
+    // the fit statistics of each datum along it.
     std::vector<models::Prediction> predictions(const PathState &s);
+    std::vector<std::vector<models::FitStatistic>> fit(const PathState &s);
 
 private:
     void apply(const PathState &s);
@@ -35,6 +39,7 @@ private:
     std::vector<models::Prediction> current_, candidate_, scratch_;
     bool path_changed_ = true;
     std::vector<std::size_t> with_lengths_;
+    double model_error_;
 };
 
 // The data whose predicted length densities a chain keeps: the fission-track

@@ -386,8 +386,12 @@ void Chain::keep()
     likelihood_->keep(state_, &result_.kept);
     const long kept = settings_->iterations / settings_->thin;
     const long every = std::max(1L, kept / settings_->density_samples);
-    if ((after / settings_->thin) % every == 0)
-        likelihood_->keep_density(state_, &result_.density);
+    if ((after / settings_->thin) % every == 0) {
+        int verdict = 0;
+        likelihood_->keep_detail(state_, &result_.density, &verdict);
+        result_.detail_rows.push_back(static_cast<long>(result_.iteration.size() - 1));
+        result_.verdict.push_back(verdict);
+    }
 }
 
 long Chain::advance(long n, Progress *progress)
@@ -471,7 +475,9 @@ void write_result(BinaryWriter &w, const ChainResult &c)
     for (const PathState &p : c.path)
         write_state(w, p);
     w.reals(c.kept);
+    w.integers(c.detail_rows);
     w.reals(c.density);
+    w.integers(c.verdict);
     w.integers(c.burnin_iteration);
     w.reals(c.burnin_loglik);
     w.integers(c.burnin_k);
@@ -493,7 +499,8 @@ bool read_result(BinaryReader &r, ChainResult *c)
     for (PathState &p : c->path)
         if (!read_state(r, &p))
             return false;
-    return r.reals(&c->kept) && r.reals(&c->density) && r.integers(&c->burnin_iteration)
+    return r.reals(&c->kept) && r.integers(&c->detail_rows) && r.reals(&c->density) && r.integers(&c->verdict)
+           && r.integers(&c->burnin_iteration)
            && r.reals(&c->burnin_loglik) && r.integers(&c->burnin_k) && r.flag(&c->has_best)
            && read_state(r, &c->best) && r.f64(&c->best_loglik) && r.integers(&c->tried)
            && r.integers(&c->accepted) && r.integer(&c->evaluations);

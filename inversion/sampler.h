@@ -27,7 +27,8 @@ struct SamplerSettings {
     long thin = 10;
     std::uint64_t seed = 1;
     bool prior_only = false;      // the run's likelihood is NoLikelihood
-    // Length densities kept per chain for the figures, at most.
+    // Rows kept with their length densities and fit verdict, per chain, at
+    // most.
     int density_samples = 400;
     // Rows of ln L and k kept during burn-in, for the traces, at most.
     int burnin_trace = 1000;
@@ -70,8 +71,12 @@ struct ChainResult {
     std::vector<PathState> path;
     // Per kept sample, the likelihood's columns (row after row).
     std::vector<double> kept;
-    // For a subset of the kept samples, the likelihood's length densities.
+    // For a subset of the kept samples (their indices in the rows above):
+    // the likelihood's length densities, and the verdict on their fit
+    // (models::Verdict as an int).
+    std::vector<long> detail_rows;
     std::vector<double> density;
+    std::vector<int> verdict;
     // ln L and k during burn-in, for the traces.
     std::vector<long> burnin_iteration;
     std::vector<double> burnin_loglik;

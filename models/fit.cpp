@@ -198,4 +198,31 @@ const char *verdict_name(Verdict v)
     return "";
 }
 
+std::vector<FitStatistic> datum_fit(const Datum &d, const Prediction &p, const DatumModel &model, double model_error)
+{
+    std::vector<FitStatistic> out;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (d.has_age) {
+        const ZFit f = age_fit(p.age_Ma, d.age_Ma, d.age_sd_Ma, model_error * d.age_Ma);
+        out.push_back({"age_z", 1, f.observed, f.predicted, f.sigma, f.z, f.p});
+    }
+    const std::vector<double> *lengths = model.observed_lengths();
+    if (lengths != nullptr && !lengths->empty()) {
+        const LengthDistribution &f = *model.lengths();
+        const double D = ks_distance(*lengths, f);
+        out.push_back({"lengths_ks", lengths->size(), nan, nan, nan, D, kolmogorov_p(D, lengths->size())});
+        const ZFit m = mean_length_fit(*lengths, f);
+        out.push_back({"mtl_z", lengths->size(), m.observed, m.predicted, m.sigma, m.z, m.p});
+    }
+    return out;
+}
+
+Verdict fit_verdict(const std::vector<FitStatistic> &statistics)
+{
+    std::vector<double> p;
+    for (const FitStatistic &s : statistics)
+        p.push_back(s.p);
+    return verdict_of(p);
+}
+
 }  // namespace models

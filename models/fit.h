@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "models/datum.h"
 #include "models/lengths.h"
+#include "models/sample.h"
 
 namespace models {
 
@@ -57,5 +59,24 @@ enum class Verdict { None, Poor, Acceptable, Good };
 Verdict verdict_of(const std::vector<double> &p);
 // "good", "acceptable", "poor", or "" for None.
 const char *verdict_name(Verdict v);
+
+// One statistic of a datum against its prediction: its name ("age_z",
+// "lengths_ks", "mtl_z", ...), the number of observations it rests on, the
+// observed and predicted values and their sigma where it has them (NaN
+// otherwise), the statistic itself and its p.
+struct FitStatistic {
+    const char *name = "";
+    std::size_t n = 0;
+    double observed = 0, predicted = 0, sigma = 0, value = 0, p = 0;
+};
+
+// The statistics of a datum along the path of its prediction (model is the
+// datum's model, holding the lengths of that prediction). model_error is the
+// fraction of each observed age added as model uncertainty.
+std::vector<FitStatistic> datum_fit(const Datum &d, const Prediction &p, const DatumModel &model,
+                                    double model_error);
+
+// The verdict on a path from the statistics of all its data.
+Verdict fit_verdict(const std::vector<FitStatistic> &statistics);
 
 }  // namespace models

@@ -267,6 +267,7 @@ void step_pairs(const Rows &m, int g0)
 
 void HeSolver::advance(const double *D, double dt)
 {
+    lay_out();
     // Stage 1, the trapezoidal rule over gamma dt with the He s made in the
     // step, written as (I - k D L)(C_g + C) = 2C + gamma s so that nothing
     // cancels when the grain is hot and k D is huge: C_g = v - C.

@@ -57,8 +57,9 @@ public:
     // mean fraction of the chain's alphas retained in each cell.
     void set_parents(int g, const Parents &N, Mineral mineral, Stopping stopping);
 
-    // No He anywhere; or a uniform concentration C (atoms/g). Grains added
-    // or changed since the last reset take their place here.
+    // No He anywhere; or a uniform concentration C (atoms/g). Grains changed
+    // since the last step take their new form at the next reset or step; a
+    // grain added clears the He of every grain.
     void reset(double C = 0);
     // One step of dt (Myr), grain g diffusing at D[g] (um^2/Myr), the parents
     // decaying by decay[i] per atom (see decay_increments).

@@ -1,302 +1,326 @@
-// Observed against predicted ages: one point per datum with its error bars
-// and grain label, and the 1:1 line on which a perfect fit would lie.
+// Ages: observed against predicted (the 1:1 line on which a perfect fit
+// would lie), the residuals, and the age against eU and against radius with
+// the posterior predicted ages, in up to four panels.
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <numbers>
 
-#include "axes.h"
-#include "figures.h"
-#include "layout.h"
+#include "figure.h"
+#include "marks.h"
 
 namespace plots {
 
 namespace {
 
-enum class Shape { circle, square, triangle, diamond };
-
-struct Marker {
-    Shape shape = Shape::diamond;
-    Rgb colour;
-};
-
-constexpr double marker_radius = 5.5;
-
-// The marker of each dating system, in the order the systems first appear.
-struct SystemMarker {
-    std::string system;
-    Marker marker;
-    int count = 0;
-};
-
-Marker known_marker(const std::string &system, std::size_t *others)
-{
-    if (system == "AHe")
-        return {Shape::circle, series_colour(0)};
-    if (system == "ZHe")
-        return {Shape::square, series_colour(1)};
-    if (system == "AFT")
-        return {Shape::triangle, series_colour(2)};
-    // Any other system: a diamond in the next colour not taken by the three.
-    return {Shape::diamond, series_colour(3 + (*others)++ % (series_colour_count - 3))};
-}
+const Pen one_to_one_pen{hex(0x666666), 0.7};
+const Rgb predicted_fill = hex(0xbbbbbb);
+const Rgb good_fill = hex(0xd9d9d9), acceptable_fill = hex(0xf0f0f0);
+// |z| below these gives p = 2 (1 - Phi(|z|)) of at least 0.5 and 0.05.
+constexpr double z_good = 0.6744897501960817, z_acceptable = 1.959963984540054;
 
 bool shown(const AgePoint &p)
 {
     return std::isfinite(p.observed) && std::isfinite(p.predicted);
 }
 
-std::vector<SystemMarker> system_markers(const std::vector<AgePoint> &points)
+double z_of(const AgePoint &p)
 {
-    std::vector<SystemMarker> markers;
-    std::size_t others = 0;
-    for (const AgePoint &p : points) {
-        if (!shown(p))
-            continue;
-        auto it = std::find_if(markers.begin(), markers.end(),
-                               [&](const SystemMarker &m) { return m.system == p.system; });
-        if (it == markers.end())
-            it = markers.insert(markers.end(), SystemMarker{p.system, known_marker(p.system, &others), 0});
-        ++it->count;
-    }
-    return markers;
+    if (std::isfinite(p.z))
+        return p.z;
+    return p.observed_sd > 0 ? (p.predicted - p.observed) / p.observed_sd : not_given;
 }
 
-const Marker &marker_of(const std::vector<SystemMarker> &markers, const std::string &system)
+std::string check(const AgeFigure &f)
 {
-    return std::find_if(markers.begin(), markers.end(), [&](const SystemMarker &m) { return m.system == system; })
-        ->marker;
+    for (const auto *curves : {&f.eU_curves, &f.radius_curves})
+        for (const AgeCurve &c : *curves)
+            if (std::string m = mismatch({{&c.mean, "predicted mean"}, {&c.lo95, "lower 95 % bound"},
+                                          {&c.hi95, "upper 95 % bound"}},
+                                         c.x.size(), "values of the curve");
+                !m.empty())
+                return m;
+    return {};
 }
 
-void draw_marker(cairo_t *cr, const Marker &m, double x, double y)
+std::string kind(const AgeFigure &f)
 {
-    const double r = marker_radius;
-    switch (m.shape) {
-    case Shape::circle:
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
-        break;
-    case Shape::square:
-        cairo_rectangle(cr, x - 0.88 * r, y - 0.88 * r, 1.76 * r, 1.76 * r);
-        break;
-    case Shape::triangle:
-        cairo_move_to(cr, x, y - 1.2 * r);
-        cairo_line_to(cr, x + 1.1 * r, y + 0.8 * r);
-        cairo_line_to(cr, x - 1.1 * r, y + 0.8 * r);
-        cairo_close_path(cr);
-        break;
-    case Shape::diamond:
-        cairo_move_to(cr, x, y - 1.2 * r);
-        cairo_line_to(cr, x + 1.2 * r, y);
-        cairo_line_to(cr, x, y + 1.2 * r);
-        cairo_line_to(cr, x - 1.2 * r, y);
-        cairo_close_path(cr);
-        break;
-    }
-    set_colour(cr, m.colour);
-    cairo_fill_preserve(cr);
-    stroke_path(cr, {black, 1});
-}
-
-// The common range of both axes: every age and every end of a bar.
-Range age_range(const std::vector<AgePoint> &points)
-{
-    RangeFinder f;
-    for (const AgePoint &p : points) {
-        if (!shown(p))
-            continue;
-        f.add(p.observed);
-        f.add(p.predicted);
-        if (std::isfinite(p.observed_sd) && p.observed_sd > 0) {
-            f.add(p.observed - 2 * p.observed_sd);
-            f.add(p.observed + 2 * p.observed_sd);
-        }
-        f.add(p.lo95);
-        f.add(p.hi95);
-    }
-    Range r = pad(widen(f.get({0, 100}), {0, 100}, 1), 0.05);
-    // Ages are not negative: an axis of positive ages stops at zero.
-    if (!f.empty() && f.get({}).lo >= 0)
-        r.lo = std::max(r.lo, 0.0);
-    return r;
-}
-
-Plot make_age_plot(const std::vector<AgePoint> &points)
-{
-    const Rect &a = age_area;
-    const Range r = snap_axis_range(age_range(points), a.w, false);
-    Plot p;
-    p.area = a;
-    p.x = make_axis("Observed age (Ma)", r, a.x, a.right(), false);
-    p.y = make_axis("Predicted age (Ma)", r, a.bottom(), a.y, true);
-    // One tick step on both axes, so that the 1:1 line runs corner to corner
-    // through matching labels.
-    p.y.ticks = p.x.ticks;
-    return p;
-}
-
-// An error bar from (x0, y0) to (x1, y1) with short caps across its ends.
-void add_bar(cairo_t *cr, double x0, double y0, double x1, double y1)
-{
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return;
-    constexpr double cap = 3;
-    const bool horizontal = y0 == y1;
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    for (const auto &[x, y] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
-        cairo_move_to(cr, horizontal ? x : x - cap, horizontal ? y - cap : y);
-        cairo_line_to(cr, horizontal ? x : x + cap, horizontal ? y + cap : y);
-    }
-}
-
-void draw_bars(cairo_t *cr, const Plot &plot, const AgePoint &p, Rgb colour)
-{
-    const double x = plot.px(p.observed), y = plot.py(p.predicted);
-    if (std::isfinite(p.observed_sd) && p.observed_sd > 0)
-        add_bar(cr, plot.px(p.observed - 2 * p.observed_sd), y, plot.px(p.observed + 2 * p.observed_sd), y);
-    add_bar(cr, x, plot.py(p.lo95), x, plot.py(p.hi95));
-    stroke_path(cr, {colour, 1.3, {}, 0.9});
-}
-
-// What a grain label must not cover: the marker and the error bars of each
-// point.
-std::vector<Rect> marks(const Plot &plot, const std::vector<AgePoint> &points)
-{
-    std::vector<Rect> taken;
-    const double r = marker_radius, cap = 3;
-    for (const AgePoint &p : points) {
-        if (!shown(p))
-            continue;
-        const double x = plot.px(p.observed), y = plot.py(p.predicted);
-        taken.push_back({x - r, y - r, 2 * r, 2 * r});
-        if (std::isfinite(p.observed_sd) && p.observed_sd > 0) {
-            const double x0 = plot.px(p.observed - 2 * p.observed_sd), x1 = plot.px(p.observed + 2 * p.observed_sd);
-            taken.push_back({x0, y - cap, x1 - x0, 2 * cap});
-        }
-        if (std::isfinite(p.lo95) && std::isfinite(p.hi95)) {
-            const double y0 = plot.py(std::max(p.lo95, p.hi95)), y1 = plot.py(std::min(p.lo95, p.hi95));
-            taken.push_back({x - cap, y0, 2 * cap, y1 - y0});
-        }
-    }
-    return taken;
-}
-
-// Area of the part of r that lies outside the plot or over what is taken.
-double clash(const Rect &r, const Rect &plot, const std::vector<Rect> &taken)
-{
-    auto overlap = [](const Rect &a, const Rect &b) {
-        const double w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
-        const double h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
-        return w > 0 && h > 0 ? w * h : 0.0;
-    };
-    double area = r.w * r.h - overlap(r, plot);
-    for (const Rect &t : taken)
-        area += overlap(r, t);
-    return area;
-}
-
-// Grain labels beside their points, in the first of eight places around the
-// point (the diagonals first, as the error bars take the four sides) that
-// covers no point, no bar and no other label and stays inside the plot; where
-// points crowd and no place is free, in the place that covers least.
-void draw_labels(cairo_t *cr, const Plot &plot, const std::vector<AgePoint> &points)
-{
-    const TextStyle style{12};
-    std::vector<Rect> taken = marks(plot, points);
-    const double gap = marker_radius + 2;
-    for (const AgePoint &p : points) {
-        if (!shown(p) || p.label.empty())
-            continue;
-        const std::string text = fit_text(cr, p.label, style, 120);
-        const double x = plot.px(p.observed), y = plot.py(p.predicted);
-        const struct {
-            double x, y;
-            HAlign h;
-            VAlign v;
-        } spots[] = {
-            {x + gap, y - gap, HAlign::left, VAlign::bottom}, {x + gap, y + gap, HAlign::left, VAlign::top},
-            {x - gap, y - gap, HAlign::right, VAlign::bottom}, {x - gap, y + gap, HAlign::right, VAlign::top},
-            {x + gap, y, HAlign::left, VAlign::middle},        {x - gap, y, HAlign::right, VAlign::middle},
-            {x, y - gap, HAlign::centre, VAlign::bottom},      {x, y + gap, HAlign::centre, VAlign::top},
-        };
-        auto best = std::begin(spots);
-        double least = std::numeric_limits<double>::infinity();
-        for (auto s = std::begin(spots); s != std::end(spots) && least > 0; ++s) {
-            const double c = clash(text_box(cr, text, s->x, s->y, style, s->h, s->v), plot.area, taken);
-            if (c < least) {
-                least = c;
-                best = s;
-            }
-        }
-        taken.push_back(draw_text(cr, text, best->x, best->y, style, best->h, best->v));
-    }
-}
-
-void draw_points(cairo_t *cr, const Plot &plot, const std::vector<AgePoint> &points,
-                 const std::vector<SystemMarker> &markers)
-{
-    Clip clip(cr, plot.area);
-    // The 1:1 line across the whole (common) range.
-    const Range r = plot.x.scale.data;
-    cairo_move_to(cr, plot.px(r.lo), plot.py(r.lo));
-    cairo_line_to(cr, plot.px(r.hi), plot.py(r.hi));
-    stroke_path(cr, {hex(0x666666), 1.2});
-    for (const AgePoint &p : points)
+    std::vector<std::string> systems;
+    for (const AgePoint &p : f.points)
         if (shown(p))
-            draw_bars(cr, plot, p, marker_of(markers, p.system).colour);
-    for (const AgePoint &p : points)
-        if (shown(p))
-            draw_marker(cr, marker_of(markers, p.system), plot.px(p.observed), plot.py(p.predicted));
-    draw_labels(cr, plot, points);
+            systems.push_back(p.system);
+    return age_axis_kind(systems);
 }
 
-void draw_age_legend(cairo_t *cr, const std::vector<AgePoint> &points, const std::vector<SystemMarker> &markers)
+// The common axis of observed and predicted ages.
+AxisSpec age_spec(const AgeFigure &f, const std::string &label)
 {
-    std::vector<LegendEntry> entries;
-    for (const SystemMarker &m : markers) {
-        const std::string name = m.system.empty() ? "No system given" : m.system;
-        entries.push_back({name + ", n = " + std::to_string(m.count),
-                           [marker = m.marker](cairo_t *c, const Rect &s) {
-                               draw_marker(c, marker, s.x + s.w / 2, s.y + s.h / 2);
-                           }});
+    RangeFinder centres, ends;
+    for (const AgePoint &p : f.points)
+        if (shown(p))
+            add_estimate(centres, ends, p.observed, p.observed_sd, p.predicted, p.lo95, p.hi95);
+    return value_axis(label, centres, ends, {0, 100});
+}
+
+// Where a bar ends on the page: at the axis' lower end when it reaches below
+// a log axis (zero or a negative age).
+double clamp_to_axis(const Scale &s, double v)
+{
+    if (s.log && !(v > 0))
+        return s.from;
+    return s(v);
+}
+
+struct Mark {
+    Rect marker, across, along;
+};
+
+void draw_observed_predicted(Drawing &d, const Panel &p, const AgeFigure &f, SystemMarkers &markers, int *unplaced)
+{
+    d.begin_clip(p.area);
+    d.stroke(one_to_one_line(p), one_to_one_pen);
+    LabelPlacer labels(d, p.area);
+    for (const AgePoint &a : f.points) {
+        if (!shown(a))
+            continue;
+        const Marker &m = markers.of(a.system);
+        const double x = p.px(a.observed), y = p.py(a.predicted);
+        Path bars;
+        if (a.observed_sd > 0) {
+            const double x0 = clamp_to_axis(p.x.scale, a.observed - 2 * a.observed_sd),
+                         x1 = p.px(a.observed + 2 * a.observed_sd);
+            add_error_bar(bars, x0, y, x1, y);
+            labels.avoid({std::min(x0, x1), y - 2, std::fabs(x1 - x0), 4});
+        }
+        if (std::isfinite(a.lo95) && std::isfinite(a.hi95)) {
+            const double y0 = clamp_to_axis(p.y.scale, a.lo95), y1 = p.py(a.hi95);
+            add_error_bar(bars, x, y0, x, y1);
+            labels.avoid({x - 2, std::min(y0, y1), 4, std::fabs(y1 - y0)});
+        }
+        d.stroke(std::move(bars), {m.colour, 0.7, {}, 0.9});
+        labels.avoid({x - marker_radius, y - marker_radius, 2 * marker_radius, 2 * marker_radius});
     }
-    entries.push_back(line_entry("1:1 line", {hex(0x666666), 1.2}));
-    entries.push_back({"Observed \u00b1 2\u03c3", [](cairo_t *c, const Rect &s) {
-                           add_bar(c, s.x + 3, s.y + s.h / 2, s.right() - 3, s.y + s.h / 2);
-                           stroke_path(c, {hex(0x444444), 1.3});
-                       }});
-    entries.push_back({"Predicted, 95 % interval", [](cairo_t *c, const Rect &s) {
-                           add_bar(c, s.x + s.w / 2, s.y - 2, s.x + s.w / 2, s.bottom() + 2);
-                           stroke_path(c, {hex(0x444444), 1.3});
-                       }});
-    double y = draw_legend(cr, age_column, entries);
-    const auto hidden = std::count_if(points.begin(), points.end(), [](const AgePoint &p) { return !shown(p); });
-    if (hidden > 0) {
-        const TextStyle style{legend_size, false, hex(0x993300)};
-        const std::string note = std::to_string(hidden) + (hidden == 1 ? " datum" : " data") + " without an age";
-        draw_text(cr, fit_text(cr, note, style, age_column.w), age_column.x, y + 6, style, HAlign::left,
-                  VAlign::top);
+    for (const AgePoint &a : f.points)
+        if (shown(a))
+            draw_marker(d, markers.of(a.system), p.px(a.observed), p.py(a.predicted));
+    d.end_clip();
+    for (const AgePoint &a : f.points)
+        if (shown(a) && !a.label.empty() &&
+            !labels.place(fit_text(a.label, fonts::small, 90), fonts::small, hex(0x333333), p.px(a.observed),
+                          p.py(a.predicted), marker_radius + 1.5))
+            ++*unplaced;
+}
+
+void draw_residuals(Drawing &d, const Panel &p, const AgeFigure &f, SystemMarkers &markers)
+{
+    d.begin_clip(p.area);
+    for (const auto &[z, colour] : {std::pair{z_acceptable, acceptable_fill}, std::pair{z_good, good_fill}}) {
+        Path band;
+        band.rect({p.area.x, p.py(z), p.area.w, p.py(-z) - p.py(z)});
+        d.fill(std::move(band), colour);
     }
+    Path zero;
+    zero.move_to(p.area.x, p.py(0));
+    zero.line_to(p.area.right(), p.py(0));
+    d.stroke(std::move(zero), one_to_one_pen);
+    for (const AgePoint &a : f.points)
+        if (shown(a) && std::isfinite(z_of(a)))
+            draw_marker(d, markers.of(a.system), p.px(a.observed), p.py(z_of(a)));
+    d.end_clip();
+}
+
+// Age against a grain property (eU or radius): observed ages with their
+// bars, the predicted mean and 95 % interval of each grain as a grey box,
+// and the curves with their bands.
+void draw_against(Drawing &d, const Panel &p, const AgeFigure &f, double AgePoint::*property,
+                  const std::vector<AgeCurve> &curves, SystemMarkers &markers)
+{
+    d.begin_clip(p.area);
+    for (const AgeCurve &c : curves) {
+        const Marker &m = markers.of(c.system);
+        d.fill(band_path(p, c.x, c.lo95, c.hi95), m.colour, 0.15);
+        Path mean;
+        mean.polyline(mapped(c.x, p.x.scale), mapped(c.mean, p.y.scale));
+        d.stroke(std::move(mean), {m.colour, 1.1});
+    }
+    for (const AgePoint &a : f.points) {
+        const double v = a.*property;
+        if (!shown(a) || !std::isfinite(v))
+            continue;
+        const double x = p.px(v);
+        if (std::isfinite(a.lo95) && std::isfinite(a.hi95)) {
+            Path box;
+            const double y0 = clamp_to_axis(p.y.scale, a.lo95), y1 = p.py(a.hi95);
+            box.rect({x - 3, std::min(y0, y1), 6, std::fabs(y1 - y0)});
+            d.fill(std::move(box), predicted_fill, 0.8);
+        }
+        Path mean;
+        mean.move_to(x - 3, p.py(a.predicted));
+        mean.line_to(x + 3, p.py(a.predicted));
+        d.stroke(std::move(mean), {black, 0.8, {}, 1, false});
+        if (a.observed_sd > 0) {
+            Path bar;
+            add_error_bar(bar, x, clamp_to_axis(p.y.scale, a.observed - 2 * a.observed_sd), x,
+                          p.py(a.observed + 2 * a.observed_sd));
+            d.stroke(std::move(bar), {markers.of(a.system).colour, 0.7});
+        }
+        draw_marker(d, markers.of(a.system), x, p.py(a.observed));
+    }
+    d.end_clip();
+}
+
+bool any_of(const AgeFigure &f, double AgePoint::*property)
+{
+    return std::any_of(f.points.begin(), f.points.end(),
+                       [&](const AgePoint &a) { return shown(a) && std::isfinite(a.*property); });
+}
+
+AxisSpec property_spec(const AgeFigure &f, double AgePoint::*property, const std::vector<AgeCurve> &curves,
+                       const std::string &label)
+{
+    RangeFinder centres, ends;
+    for (const AgePoint &a : f.points)
+        if (shown(a))
+            centres.add(a.*property);
+    for (const AgeCurve &c : curves)
+        ends.add(c.x);
+    return value_axis(label, centres, ends, {0, 1});
+}
+
+// Observed and predicted ages of the grains that have the property.
+AxisSpec age_of_property_spec(const AgeFigure &f, double AgePoint::*property, const std::vector<AgeCurve> &curves,
+                              const std::string &label)
+{
+    RangeFinder centres, ends;
+    for (const AgePoint &a : f.points)
+        if (shown(a) && std::isfinite(a.*property))
+            add_estimate(centres, ends, a.observed, a.observed_sd, a.predicted, a.lo95, a.hi95);
+    for (const AgeCurve &c : curves) {
+        ends.add(c.mean);
+        ends.add(c.lo95);
+        ends.add(c.hi95);
+    }
+    return value_axis(label, centres, ends, {0, 100});
+}
+
+std::vector<LegendEntry> legend(const AgeFigure &f, SystemMarkers markers, bool with_properties)
+{
+    std::vector<LegendEntry> e = markers.legend();
+    e.push_back(line_entry("1:1 line", one_to_one_pen));
+    e.push_back({"observed\u00a0\u00b1\u00a02\u03c3", [](Drawing &d, const Rect &s) {
+                     Path p;
+                     add_error_bar(p, s.x + 3, s.y + s.h / 2, s.right() - 3, s.y + s.h / 2);
+                     d.stroke(std::move(p), {hex(0x444444), 0.7});
+                 }});
+    e.push_back({"predicted, 95\u00a0% interval", [](Drawing &d, const Rect &s) {
+                     Path p;
+                     add_error_bar(p, s.x + s.w / 2, s.y - 1, s.x + s.w / 2, s.bottom() + 1);
+                     d.stroke(std::move(p), {hex(0x444444), 0.7});
+                 }});
+    if (with_properties)
+        e.push_back({"predicted mean and 95\u00a0% interval of a grain", [](Drawing &d, const Rect &s) {
+                         Path box, mean;
+                         box.rect({s.x + s.w / 2 - 3, s.y - 1, 6, s.h + 2});
+                         d.fill(std::move(box), predicted_fill, 0.8);
+                         mean.move_to(s.x + s.w / 2 - 3, s.y + s.h / 2);
+                         mean.line_to(s.x + s.w / 2 + 3, s.y + s.h / 2);
+                         d.stroke(std::move(mean), {black, 0.8, {}, 1, false});
+                     }});
+    if (!f.eU_curves.empty() || !f.radius_curves.empty())
+        e.push_back(band_entry("predicted age, 95\u00a0% band", predicted_fill, 0.6));
+    e.push_back(band_entry("|z|\u00a0\u2264\u00a00.67 (p\u00a0\u2265\u00a00.5, good)", good_fill, 1));
+    e.push_back(band_entry("|z|\u00a0\u2264\u00a01.96 (p\u00a0\u2265\u00a00.05, acceptable)", acceptable_fill, 1));
+    return e;
+}
+
+void draw(Drawing &d, const AgeFigure &f)
+{
+    const double top = draw_title(d, f.options.title);
+    const std::string k = kind(f);
+    SystemMarkers markers;
+    for (const AgePoint &a : f.points)
+        if (shown(a))
+            markers.of(a.system);
+    const bool with_eU = any_of(f, &AgePoint::eU_ppm), with_radius = any_of(f, &AgePoint::radius_um);
+    std::vector<Block> blocks{legend_block(legend(f, markers, with_eU || with_radius), 3)};
+    const auto hidden = std::count_if(f.points.begin(), f.points.end(), [](const AgePoint &p) { return !shown(p); });
+    if (hidden > 0)
+        blocks.push_back(paragraph_block(std::to_string(hidden) + (hidden == 1 ? " datum" : " data") +
+                                             " without an observed or predicted age not shown",
+                                         fonts::small, warning_colour));
+    // Labels that find no place are counted as they are drawn; room for a
+    // line that says so is kept whatever the count.
+    Rect note_area;
+    blocks.push_back({[](double) { return measure_text("0", fonts::small).height; },
+                      [&note_area](Drawing &, const Rect &r) { note_area = r; }});
+    const Rect area = layout_page(d, top, blocks, true);
+    const std::size_t n = 2 + with_eU + with_radius;
+    const std::vector<Rect> cells = grid_cells(area, n);
+    const std::string letter[] = {"(a) ", "(b) ", "(c) ", "(d) "};
+    std::size_t cell = 0;
+
+    SystemMarkers drawn;    // the same markers, in the same order
+    int unplaced = 0;
+    {
+        const Rect outer = draw_panel_heading(d, cells[cell], letter[cell] + "observed and predicted ages");
+        ++cell;
+        const AxisSpec x = age_spec(f, "observed " + k + " (Ma)");
+        AxisSpec y = x;
+        y.label = "predicted (Ma)";
+        const Panel p = make_panel(d, "observed-predicted", outer, x, y, true, 0, true);
+        draw_grid(d, p);
+        draw_axes(d, p);
+        draw_observed_predicted(d, p, f, drawn, &unplaced);
+        if (markers.entries().empty())
+            draw_note(d, p.area, "No ages to show");
+    }
+    {
+        const Rect outer = draw_panel_heading(d, cells[cell], letter[cell] + "residuals");
+        ++cell;
+        double most = 3;
+        for (const AgePoint &a : f.points)
+            if (shown(a) && std::isfinite(z_of(a)))
+                most = std::max(most, std::fabs(z_of(a)) * 1.1);
+        const AxisSpec x = age_spec(f, "observed " + k + " (Ma)");
+        const AxisSpec y{"z = (pred. \u2212 obs.)/\u03c3", {-most, most}, false, false, true};
+        const Panel p = make_panel(d, "residuals", outer, x, y);
+        draw_grid(d, p);
+        draw_residuals(d, p, f, drawn);
+        draw_axes(d, p);
+    }
+    const struct {
+        bool shown;
+        double AgePoint::*property;
+        const std::vector<AgeCurve> *curves;
+        const char *heading, *name, *label;
+    } against[] = {{with_eU, &AgePoint::eU_ppm, &f.eU_curves, "age against eU", "age-eU", "eU (ppm)"},
+                   {with_radius, &AgePoint::radius_um, &f.radius_curves, "age against radius", "age-radius",
+                    "grain radius (\u00b5m)"}};
+    for (const auto &a : against) {
+        if (!a.shown)
+            continue;
+        const Rect outer = draw_panel_heading(d, cells[cell], letter[cell] + a.heading);
+        ++cell;
+        const Panel p = make_panel(d, a.name, outer, property_spec(f, a.property, *a.curves, a.label),
+                                   age_of_property_spec(f, a.property, *a.curves, k + " (Ma)"));
+        draw_grid(d, p);
+        draw_against(d, p, f, a.property, *a.curves, drawn);
+        draw_axes(d, p);
+    }
+    if (unplaced > 0)
+        d.text(std::to_string(unplaced) + " grain label" + (unplaced == 1 ? "" : "s") +
+                   " left out in (a), where points crowd",
+               fonts::small, warning_colour, note_area.x, note_area.y, HAlign::left, VAlign::top);
 }
 
 }  // namespace
 
+bool draw_ages(const AgeFigure &fig, Drawing *out, std::string *message)
+{
+    return draw_figure(fig.options, check(fig), [&](Drawing &d) { draw(d, fig); }, out, message);
+}
+
 bool write_ages(const AgeFigure &fig, const std::string &base, std::string *message)
 {
-    auto draw = [&fig](cairo_t *cr, double width, double) {
-        const Plot plot = make_age_plot(fig.points);
-        const std::vector<SystemMarker> markers = system_markers(fig.points);
-        draw_grid(cr, plot);
-        draw_points(cr, plot, fig.points, markers);
-        if (markers.empty())
-            draw_note(cr, plot.area, "No ages to show");
-        draw_axes(cr, plot);
-        draw_title(cr, fig.title, width);
-        draw_age_legend(cr, fig.points, markers);
-    };
-    // Every age figure can be drawn: what is not a number is left out.
-    return write_figure({}, draw, base, message);
+    return write_figure(draw_ages, fig, base, message);
 }
 
 }  // namespace plots

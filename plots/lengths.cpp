@@ -1,12 +1,12 @@
-// Observed track lengths (a histogram in 1 um bins, scaled as a density)
-// against the length density the posterior predicts, with its 95 % band.
+// Track lengths of one fission-track datum: histograms (1 um bins, scaled as
+// densities) of the lengths as measured and of their c-axis projections,
+// the predicted density with its 95 % band, and the numbers a reader
+// compares: means, standard deviations and the K-S test.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "axes.h"
-#include "figures.h"
-#include "layout.h"
+#include "figure.h"
 
 namespace plots {
 
@@ -15,7 +15,7 @@ namespace {
 const Rgb histogram_fill = hex(0xb8cfe3);
 const Rgb histogram_edge = hex(0x4a6f8f);
 const Rgb predicted_colour = hex(0xd55e00);
-const Stroke predicted_stroke{predicted_colour, 2.4};
+const Pen predicted_pen{predicted_colour, 1.4};
 constexpr double band_alpha = 0.25;
 
 std::string check(const LengthFigure &f)
@@ -33,12 +33,9 @@ bool usable_length(double l)
     return l >= 0 && l < longest_length;
 }
 
-// The observed lengths in 1 um bins [i, i + 1), as a density (per um): each
-// bin's count over the number of lengths, so that the bars have unit area,
-// like the predicted density.
 struct Histogram {
-    std::vector<double> density;    // bin i covers [i, i + 1) um
-    int count = 0;
+    std::vector<double> density;    // bin i covers [i, i + 1) um, per um
+    int count = 0, dropped = 0;
     double mean = 0, sd = 0;
 };
 
@@ -47,8 +44,10 @@ Histogram histogram(const std::vector<double> &lengths)
     Histogram h;
     double sum = 0;
     for (double l : lengths) {
-        if (!usable_length(l))
+        if (!usable_length(l)) {
+            ++h.dropped;
             continue;
+        }
         const auto bin = static_cast<std::size_t>(l);
         if (bin >= h.density.size())
             h.density.resize(bin + 1, 0.0);
@@ -58,8 +57,8 @@ Histogram histogram(const std::vector<double> &lengths)
     }
     if (h.count == 0)
         return h;
-    for (double &d : h.density)
-        d /= h.count;
+    for (double &v : h.density)
+        v /= h.count;
     h.mean = sum / h.count;
     double ss = 0;
     for (double l : lengths)
@@ -69,146 +68,160 @@ Histogram histogram(const std::vector<double> &lengths)
     return h;
 }
 
-Plot make_length_plot(const LengthFigure &f, const Histogram &h)
+// Mean and standard deviation of the predicted density (trapezoids over
+// its grid, normalised by its integral); NaN when it has no mass.
+std::pair<double, double> predicted_moments(const LengthFigure &f)
 {
-    const Rect &a = main_area;
-    // Lengths from zero to at least 20 um, the range of fission-track
-    // lengths, so that figures of different samples compare at a glance.
-    RangeFinder lengths;
-    lengths.add(f.grid_um);
-    lengths.add(static_cast<double>(h.density.size()));
-    const Range x = snap_axis_range({0, std::max(20.0, lengths.get({0, 20}).hi)}, a.w, false);
-    RangeFinder dens;
-    dens.add(h.density);
-    dens.add(f.density);
-    dens.add(f.hi95);
-    const double top = std::max(dens.get({0, 0}).hi, 0.0);
-    const Range y = snap_axis_range({0, top > 0 ? 1.08 * top : 0.25}, a.h, true);
-    Plot p;
-    p.area = a;
-    p.x = make_axis(f.projected ? "c-axis projected track length (\u00b5m)" : "Track length (\u00b5m)", x, a.x,
-                    a.right(), false);
-    p.y = make_axis("Probability density (\u00b5m\u207b\u00b9)", y, a.bottom(), a.y, true);
-    return p;
-}
-
-void draw_histogram(cairo_t *cr, const Plot &plot, const Histogram &h)
-{
-    for (std::size_t i = 0; i < h.density.size(); ++i)
-        if (h.density[i] > 0) {
-            const double x0 = plot.px(static_cast<double>(i)), x1 = plot.px(static_cast<double>(i + 1));
-            const double y0 = plot.py(0), y1 = plot.py(h.density[i]);
-            cairo_rectangle(cr, x0, y1, x1 - x0, y0 - y1);
-        }
-    set_colour(cr, histogram_fill);
-    cairo_fill_preserve(cr);
-    stroke_path(cr, {histogram_edge, 1});
-}
-
-// The band between lo95 and hi95 where both are finite, in runs between gaps.
-void draw_band(cairo_t *cr, const Plot &plot, const LengthFigure &f)
-{
-    if (f.lo95.empty() || f.hi95.empty())
-        return;
-    const std::size_t n = f.grid_um.size();
-    auto ok = [&](std::size_t i) {
-        return std::isfinite(f.grid_um[i]) && std::isfinite(f.lo95[i]) && std::isfinite(f.hi95[i]);
-    };
-    for (std::size_t i = 0; i < n;) {
-        if (!ok(i)) {
-            ++i;
+    double m0 = 0, m1 = 0, m2 = 0;
+    for (std::size_t i = 1; i < f.grid_um.size(); ++i) {
+        const double x0 = f.grid_um[i - 1], x1 = f.grid_um[i], y0 = f.density[i - 1], y1 = f.density[i];
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
             continue;
-        }
-        std::size_t end = i;
-        while (end < n && ok(end))
-            ++end;
-        // Along the upper bound, then back along the lower one.
-        for (std::size_t j = i; j < end; ++j)
-            cairo_line_to(cr, plot.px(f.grid_um[j]), plot.py(f.hi95[j]));
-        for (std::size_t j = end; j-- > i;)
-            cairo_line_to(cr, plot.px(f.grid_um[j]), plot.py(f.lo95[j]));
-        cairo_close_path(cr);
-        i = end;
+        const double w = (x1 - x0) / 2;
+        m0 += w * (y0 + y1);
+        m1 += w * (x0 * y0 + x1 * y1);
+        m2 += w * (x0 * x0 * y0 + x1 * x1 * y1);
     }
-    set_colour(cr, predicted_colour, band_alpha);
-    cairo_fill(cr);
+    if (!(m0 > 0))
+        return {not_given, not_given};
+    const double mean = m1 / m0;
+    return {mean, std::sqrt(std::max(0.0, m2 / m0 - mean * mean))};
 }
 
-void draw_prediction(cairo_t *cr, const Plot &plot, const LengthFigure &f)
+std::string format(const char *fmt, double a, double b = 0)
 {
-    std::vector<double> x(f.grid_um.size()), y(f.density.size());
-    std::transform(f.grid_um.begin(), f.grid_um.end(), x.begin(), [&](double v) { return plot.px(v); });
-    std::transform(f.density.begin(), f.density.end(), y.begin(), [&](double v) { return plot.py(v); });
-    add_polyline(cr, x, y);
-    stroke_path(cr, predicted_stroke);
-}
-
-std::string format(const char *fmt, double value)
-{
-    char buf[96];
-    std::snprintf(buf, sizeof buf, fmt, value);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, a, b);
     return buf;
 }
 
-void draw_length_legend(cairo_t *cr, const LengthFigure &f, const Histogram &h)
+struct Kind {
+    const char *name, *axis;
+    const std::vector<double> *lengths;
+    bool predicted;
+};
+
+Panel make_length_panel(Drawing &d, const std::string &name, const Rect &outer, const Kind &k, const Histogram &h,
+                        const LengthFigure &f)
 {
-    std::vector<LegendEntry> entries;
-    if (h.count > 0)
-        entries.push_back(band_entry("Observed, n = " + std::to_string(h.count), histogram_fill, 1,
-                                     {histogram_edge, 1}));
-    if (!f.density.empty())
-        entries.push_back(line_entry("Predicted (mean)", predicted_stroke));
-    if (!f.lo95.empty() && !f.hi95.empty())
-        entries.push_back(band_entry("95 % interval", predicted_colour, band_alpha, {white, 0}));
-    double y = draw_legend(cr, side_column, entries);
-    const TextStyle style{legend_size};
-    // The mean and standard deviation of the observed lengths, the numbers a
-    // reader compares with the literature (a deviation needs two lengths).
-    std::vector<std::string> stats;
-    if (h.count > 0)
-        stats.push_back(format("Mean length %.2f \u00b5m", h.mean));
-    if (h.count > 1)
-        stats.push_back(format("Standard deviation %.2f \u00b5m", h.sd));
-    for (const std::string &line : stats) {
-        draw_text(cr, fit_text(cr, line, style, side_column.w), side_column.x, y + 6, style, HAlign::left,
-                  VAlign::top);
-        y += legend_size * 1.5;
+    RangeFinder lengths;
+    if (k.predicted)
+        lengths.add(f.grid_um);
+    lengths.add(static_cast<double>(h.density.size()));
+    const double hi = std::min(longest_length, std::max(20.0, lengths.get({0, 20}).hi));
+    RangeFinder dens;
+    dens.add(h.density);
+    if (k.predicted) {
+        dens.add(f.density);
+        dens.add(f.hi95);
     }
-    const auto dropped = std::count_if(f.observed_um.begin(), f.observed_um.end(),
-                                       [](double l) { return !usable_length(l); });
-    if (dropped > 0) {
-        const TextStyle warn{legend_size, false, hex(0x993300)};
-        const std::string note[] = {std::to_string(dropped) + " length" + (dropped == 1 ? "" : "s") + " not shown,",
-                                    "not in 0\u201340 \u00b5m"};
-        for (const std::string &line : note) {
-            draw_text(cr, fit_text(cr, line, warn, side_column.w), side_column.x, y + 6, warn, HAlign::left,
-                      VAlign::top);
-            y += legend_size * 1.5;
+    const double top = std::max(dens.get({0, 0}).hi, 0.0);
+    const AxisSpec x{k.axis, {0, hi}, false, false, true};
+    const AxisSpec y{"probability density (\u00b5m\u207b\u00b9)", {0, top > 0 ? 1.08 * top : 0.25}, false, false, true};
+    return make_panel(d, name, outer, x, y);
+}
+
+void draw_histogram(Drawing &d, const Panel &p, const Histogram &h)
+{
+    Path bars;
+    for (std::size_t i = 0; i < h.density.size(); ++i)
+        if (h.density[i] > 0) {
+            const double x0 = p.px(static_cast<double>(i)), x1 = p.px(static_cast<double>(i + 1));
+            const double y0 = p.py(0), y1 = p.py(h.density[i]);
+            bars.rect({x0, y1, x1 - x0, y0 - y1});
         }
+    d.fill_and_stroke(std::move(bars), histogram_fill, 1, {histogram_edge, 0.5, {}, 1, false});
+}
+
+void draw_prediction(Drawing &d, const Panel &p, const LengthFigure &f)
+{
+    if (!f.lo95.empty() && !f.hi95.empty())
+        d.fill(band_path(p, f.grid_um, f.lo95, f.hi95), predicted_colour, band_alpha);
+    Path mean;
+    mean.polyline(mapped(f.grid_um, p.x.scale), mapped(f.density, p.y.scale));
+    d.stroke(std::move(mean), predicted_pen, "predicted");
+}
+
+void draw(Drawing &d, const LengthFigure &f)
+{
+    const double top = draw_title(d, f.options.title);
+    const bool with_prediction = !f.density.empty();
+    const Kind kinds[] = {
+        {"measured", "measured length (\u00b5m)", &f.measured_um, with_prediction && !f.predicted_projected},
+        {"projected", "c-axis projected length (\u00b5m)", &f.projected_um, with_prediction && f.predicted_projected},
+    };
+    std::vector<const Kind *> shown;
+    for (const Kind &k : kinds)
+        if (!k.lengths->empty() || k.predicted)
+            shown.push_back(&k);
+    const Histogram measured = histogram(f.measured_um), projected = histogram(f.projected_um);
+    auto histogram_of = [&](const Kind *k) -> const Histogram & { return k == &kinds[0] ? measured : projected; };
+
+    std::vector<LegendEntry> entries;
+    const Pen edge{histogram_edge, 0.5, {}, 1, false};
+    if (measured.count + projected.count > 0)
+        entries.push_back(band_entry("observed lengths, 1\u00a0\u00b5m bins", histogram_fill, 1, &edge));
+    if (with_prediction)
+        entries.push_back(line_entry("predicted density (posterior mean)", predicted_pen));
+    if (!f.lo95.empty() && !f.hi95.empty())
+        entries.push_back(band_entry("95\u00a0% interval of the prediction", predicted_colour, band_alpha));
+    std::string stats;
+    for (const Kind &k : kinds) {
+        const Histogram &h = histogram_of(&k);
+        if (h.count > 0)
+            stats += std::string(k.name == std::string("measured") ? "Measured" : "Projected") + ": n = " +
+                     std::to_string(h.count) + format(", mean %.2f \u00b5m, SD %.2f \u00b5m\n", h.mean, h.sd);
+    }
+    if (with_prediction) {
+        const auto [mean, sd] = predicted_moments(f);
+        if (std::isfinite(mean))
+            stats += std::string("Predicted (") + (f.predicted_projected ? "projected" : "measured") +
+                     format("): mean %.2f \u00b5m, SD %.2f \u00b5m\n", mean, sd);
+    }
+    if (std::isfinite(f.ks_p))
+        stats += (std::isfinite(f.ks_d) ? format("Kolmogorov\u2013Smirnov: D = %.3f, ", f.ks_d) : "Kolmogorov\u2013Smirnov: ") +
+                 format("p = %.2g\n", f.ks_p);
+    if (!stats.empty())
+        stats.pop_back();
+    std::vector<Block> blocks{legend_block(entries, 3), paragraph_block(stats, fonts::small)};
+    const int dropped = measured.dropped + projected.dropped;
+    if (dropped > 0)
+        blocks.push_back(paragraph_block(std::to_string(dropped) + " length" + (dropped == 1 ? "" : "s") +
+                                             " not shown, not in 0\u201340 \u00b5m",
+                                         fonts::small, warning_colour));
+    const Rect area = layout_page(d, top, blocks, shown.size() > 1);
+    if (shown.empty()) {
+        const Kind none{"measured", "track length (\u00b5m)", &f.measured_um, false};
+        const Panel p = make_length_panel(d, "measured", area, none, measured, f);
+        draw_grid(d, p);
+        draw_note(d, p.area, "No lengths to show");
+        draw_axes(d, p);
+        return;
+    }
+    const std::vector<Rect> cells = grid_cells(area, shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Kind &k = *shown[i];
+        const Panel p = make_length_panel(d, k.name, cells[i], k, histogram_of(&k), f);
+        draw_grid(d, p);
+        d.begin_clip(p.area);
+        draw_histogram(d, p, histogram_of(&k));
+        if (k.predicted)
+            draw_prediction(d, p, f);
+        d.end_clip();
+        draw_axes(d, p);
     }
 }
 
 }  // namespace
 
+bool draw_lengths(const LengthFigure &fig, Drawing *out, std::string *message)
+{
+    return draw_figure(fig.options, check(fig), [&](Drawing &d) { draw(d, fig); }, out, message);
+}
+
 bool write_lengths(const LengthFigure &fig, const std::string &base, std::string *message)
 {
-    auto draw = [&fig](cairo_t *cr, double width, double) {
-        const Histogram h = histogram(fig.observed_um);
-        const Plot plot = make_length_plot(fig, h);
-        draw_grid(cr, plot);
-        {
-            Clip clip(cr, plot.area);
-            draw_histogram(cr, plot, h);
-            draw_band(cr, plot, fig);
-            draw_prediction(cr, plot, fig);
-        }
-        if (h.count == 0 && fig.density.empty())
-            draw_note(cr, plot.area, "No lengths to show");
-        draw_axes(cr, plot);
-        draw_title(cr, fig.title, width);
-        draw_length_legend(cr, fig, h);
-    };
-    return write_figure(check(fig), draw, base, message);
+    return write_figure(draw_lengths, fig, base, message);
 }
 
 }  // namespace plots

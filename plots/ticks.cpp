@@ -77,7 +77,9 @@ std::int64_t last_index(Range r, double step) { return static_cast<std::int64_t>
 // r, or in r grown to multiples of the step when snapped.
 Step choose_step(Range r, int max_count, double min_step, bool snapped)
 {
-    max_count = std::max(max_count, 2);
+    // A range about zero grown to whole steps has a tick below, at and above
+    // zero: no step gives fewer than three.
+    max_count = std::max(max_count, snapped && r.lo < 0 && r.hi > 0 ? 3 : 2);
     // One decade below width / max_count: every smaller step gives more
     // than max_count ticks.
     Step s{1, static_cast<int>(std::floor(std::log10(r.width() / max_count))) - 1};
@@ -143,6 +145,88 @@ std::string tick_label(double value, double step)
     }
     // U+2212 MINUS SIGN: a hyphen is too short to read as a minus beside digits.
     return (value < 0 ? std::string("\u2212") : std::string()) + buf;
+}
+
+}  // namespace plots
+
+namespace plots {
+
+bool spans_decade(Range r)
+{
+    return r.lo > 0 && std::isfinite(r.hi) && r.hi / r.lo > 10;
+}
+
+namespace {
+
+// The decade of v, robust to the rounding of exact powers of ten.
+int decade(double v)
+{
+    return static_cast<int>(std::floor(std::log10(v) + 1e-9));
+}
+
+double power_of_ten(int e)
+{
+    return e >= 0 ? std::pow(10.0, e) : 1 / std::pow(10.0, -e);
+}
+
+}  // namespace
+
+std::vector<double> log_ticks(Range r, const std::vector<int> &mantissas, int decade_step)
+{
+    std::vector<double> out;
+    if (!(r.lo > 0) || !(r.hi > r.lo) || !std::isfinite(r.hi) || decade_step < 1)
+        return out;
+    const int first = decade(r.lo), last = decade(r.hi);
+    for (int e = first; e <= last; ++e) {
+        // Decades that are multiples of the step, counted from 10^0.
+        if (((e % decade_step) + decade_step) % decade_step != 0)
+            continue;
+        for (int m : mantissas) {
+            const double v = m * power_of_ten(e);
+            if (v >= r.lo * (1 - 1e-9) && v <= r.hi * (1 + 1e-9))
+                out.push_back(v);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Range snap_log(Range r)
+{
+    if (!(r.lo > 0) || !(r.hi > r.lo) || !std::isfinite(r.hi))
+        return r;
+    static const double steps[] = {1, 2, 5, 10};
+    const double lo_base = power_of_ten(decade(r.lo));
+    double lo = lo_base;
+    for (double m : steps)
+        if (m * lo_base <= r.lo * (1 + 1e-9))
+            lo = m * lo_base;
+    const double hi_base = power_of_ten(decade(r.hi));
+    double hi = 10 * hi_base;
+    for (auto it = std::rbegin(steps); it != std::rend(steps); ++it)
+        if (*it * hi_base >= r.hi * (1 - 1e-9))
+            hi = *it * hi_base;
+    return {lo, hi};
+}
+
+Range pad_log(Range r, double fraction)
+{
+    if (!(r.lo > 0) || !(r.hi > r.lo))
+        return r;
+    const double f = std::pow(r.hi / r.lo, fraction);
+    return {r.lo / f, r.hi * f};
+}
+
+std::string log_tick_label(double value)
+{
+    if (!(value > 0))
+        return tick_label(value, 1);
+    const int e = decade(value);
+    const int m = static_cast<int>(std::lround(value / power_of_ten(e)));
+    if (e >= -3 && e < 5)
+        return tick_label(value, power_of_ten(e));
+    const std::string power = "10^{" + std::string(e < 0 ? "\u2212" : "") + std::to_string(std::abs(e)) + "}";
+    return m == 1 ? power : std::to_string(m) + "\u00d7" + power;
 }
 
 }  // namespace plots

@@ -47,11 +47,32 @@ struct Ticks {
 Ticks nice_ticks(Range r, int max_count, double min_step = 0);
 
 // r grown outwards to the nearest multiples of the step that nice_ticks
-// would choose, so an axis starts and ends on a tick.
+// would choose, so an axis starts and ends on a tick. A range about zero
+// takes at least three ticks (below, at and above zero) whatever max_count.
 Range snap_to_ticks(Range r, int max_count, double min_step = 0);
 
 // The label of a tick: as many decimals as the step needs, a true minus
 // sign, and no sign on zero. Values far from 1 use powers of ten.
 std::string tick_label(double value, double step);
+
+// Whether positive values over r span more than a decade, where a log axis
+// shows them better than a linear one.
+bool spans_decade(Range r);
+
+// Ticks of a log axis: the values m 10^e within r (0 < r.lo < r.hi) with m
+// one of the mantissas (each in 1..9) and e a multiple of decade_step,
+// ascending.
+std::vector<double> log_ticks(Range r, const std::vector<int> &mantissas, int decade_step = 1);
+
+// r (positive) grown outwards to the nearest values 1, 2 or 5 x 10^e.
+Range snap_log(Range r);
+
+// r (positive) grown by fraction of its width in log scale on each side.
+Range pad_log(Range r, double fraction);
+
+// The label of a log-axis tick m 10^e: a plain number between 0.001 and
+// 10^5 ("0.02", "500"), otherwise "10^{e}" or "m×10^{e}" (with the marks
+// of text.h).
+std::string log_tick_label(double value);
 
 }  // namespace plots

@@ -50,9 +50,9 @@ def outputs(folder):
 
 
 # Every file of a run but those that record how it ran (the command line,
-# the times).
+# the date, the times).
 def compared(folder):
-    return [f for f in outputs(folder) if f not in ("run.txt", "diagnostics.txt")]
+    return [f for f in outputs(folder) if f not in ("run.txt", "diagnostics.txt", "report.pdf")]
 
 
 def same_files(a, b, names):
@@ -73,7 +73,7 @@ def threads_agree(r):
     names = compared(one)
     assert names == compared(three), (names, compared(three))
     for expected in ["chain_1.csv", "summary.csv", "predictions.csv", "maxlik.hst", "paths.png", "paths.svg",
-                     "ages.svg", "lengths_KB07-AFT.svg", "traces.png"]:
+                     "paths.pdf", "ages.svg", "lengths_KB07-AFT.svg", "traces.png"]:
         assert expected in names, expected
     same_files(one, three, names)
     subprocess.run([r.exe] + EXAMPLE_RUN + ["-o", "seed2", "--seed", "2"], cwd=r.dir, check=True,
@@ -120,6 +120,8 @@ def prior_labelled(r):
     assert "; 0 likelihood evaluations" in d, d
     seconds = float(re.search(r"run time ([0-9.]+) s, of which ([0-9.]+) s sampling", d).group(1))
     assert seconds > 0
+    svg = r.file("out/paths.svg")
+    assert "prior" in svg and "posterior" not in svg
     assert "maxlik" not in r.file("out/run.txt")
 
 

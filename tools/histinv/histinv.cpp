@@ -53,6 +53,8 @@ const char *const kHelpMiddle =
     "  --strict         exit with status 3 when the chains have not converged\n"
     "  --title TEXT     title of the figures (default: the sample file's name)\n"
     "  --truth HISTORY  draw this known history on the path density\n"
+    "  --dpi N          resolution of the PNG figures (default 150)\n"
+    "  --envelopes      shade the paths whose fit is good and acceptable\n"
     "  -h, --help       print this help and exit\n"
     "\n"
     "Constraints file (# starts a comment):\n"
@@ -71,8 +73,10 @@ const char *const kHelpMiddle =
     "  maxrate  R                         largest heating or cooling rate, C/Myr\n"
     "\n"
     "Results in OUTDIR: run.txt (the record of the run), chain_<c>.csv,\n"
-    "summary.csv, maxlik.hst, predictions.csv, diagnostics.txt, and the figures\n"
-    "paths, ages, lengths_<grain> and traces (PNG and SVG). On SIGINT or SIGTERM\n"
+    "summary.csv, maxlik.hst, predictions.csv, diagnostics.txt, the figures\n"
+    "paths, ages, lengths_<grain> and traces (PNG, SVG and PDF; for a profile\n"
+    "also paths_deepest, age_elevation and gradient, with gradient.csv), and\n"
+    "report.pdf, the whole run in one document. On SIGINT or SIGTERM\n"
     "the run writes a checkpoint and the rows kept so far, and --resume continues\n"
     "it. Exit status 0; 1 with a message on standard error; 3 with --strict when\n"
     "the chains have not converged; 130 (SIGINT) or 143 (SIGTERM) when stopped.\n";
@@ -118,7 +122,8 @@ bool histinv_options(int argc, const char *const *argv, HistinvOptions *out, std
             *out = o;
             return true;
         }
-        static const char *const flags[] = {"--prior-only", "--overwrite", "--quiet", "--progress-json", "--strict"};
+        static const char *const flags[] = {"--prior-only", "--overwrite", "--quiet", "--progress-json", "--strict",
+                                            "--envelopes"};
         if (std::find(std::begin(flags), std::end(flags), arg) != std::end(flags)) {
             if (arg == "--prior-only") {
                 o.settings.prior_only = true;
@@ -126,14 +131,17 @@ bool histinv_options(int argc, const char *const *argv, HistinvOptions *out, std
             } else if (arg == "--overwrite") {
                 o.overwrite = true;
                 run_options.push_back(arg);
+            } else if (arg == "--envelopes") {
+                o.envelopes = true;
+                run_options.push_back(arg);
             } else {
                 (arg == "--quiet" ? o.quiet : arg == "--strict" ? o.strict : o.progress_json) = true;
             }
             continue;
         }
-        static const char *const with_value[] = {"-s",     "-c",       "-o",      "-n",       "-b",
-                                                 "--chains", "-j",     "--seed",  "--thin",   "--resume",
-                                                 "--title", "--truth", "--checkpoint-minutes"};
+        static const char *const with_value[] = {"-s",      "-c",      "-o",     "-n",       "-b",
+                                                 "--chains", "-j",     "--seed", "--thin",   "--resume",
+                                                 "--title", "--truth", "--dpi",  "--checkpoint-minutes"};
         if (std::find(std::begin(with_value), std::end(with_value), arg) == std::end(with_value)) {
             *message = "unknown option \"" + arg + "\" (histinv -h lists the options)";
             return false;
@@ -192,6 +200,10 @@ bool histinv_options(int argc, const char *const *argv, HistinvOptions *out, std
                 return false;
             }
             o.settings.seed = s;
+        } else if (arg == "--dpi") {
+            if (!number(30, 1200))
+                return false;
+            o.dpi = static_cast<int>(v);
         } else if (arg == "--thin") {
             if (!number(1, 1000000000))
                 return false;
@@ -390,8 +402,9 @@ std::vector<std::string> planned_outputs(const HistinvOptions &o, const inversio
     for (const std::string &n : job.structure.names)
         out.push_back("maxlik_" + names.unique(n) + ".hst");
     for (const std::string &base : plots::run_figure_names(job))
-        for (const char *ext : {".png", ".svg"})
+        for (const char *ext : {".png", ".svg", ".pdf"})
             out.push_back(base + ext);
+    out.push_back("report.pdf");
     return out;
 }
 
@@ -495,6 +508,10 @@ bool set_up(Session *s, Team &team, inversion::FolderLock *lock, std::string *me
     inversion::Manifest &m = s->manifest;
     m.status = "running";
     m.version = program_version();
+    const std::time_t now = std::time(nullptr);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+    m.date = date;
     m.cwd = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
     m.arguments = s->arguments;
     m.seed = o.settings.seed;
@@ -627,17 +644,25 @@ bool write_results(Session *s, const std::vector<std::string> &saved, const Time
         return false;
     for (const inversion::OutputFile &f : tables)
         written.push_back(f.name);
-    plots::RunFigureOptions figures;
-    figures.title = s->options.title;
+    plots::RunFigureOptions figure_options;
+    figure_options.title = s->options.title;
+    figure_options.dpi = s->options.dpi;
+    figure_options.envelopes = s->options.envelopes;
     if (!s->options.truth.empty())
-        figures.truth = s->truth;
-    if (!plots::write_run_figures(dir, r, figures, &written, message))
+        figure_options.truth = s->truth;
+    plots::RunFigures figures(r, figure_options);
+    if (!figures.write(dir, &written, message))
         return false;
     *warnings = s->job.warnings;
     for (const std::string &w : inversion::convergence_warnings(r))
         warnings->push_back(w);
     r.facts.seconds = s->times.seconds + seconds_since(s->start);
-    if (!inversion::write_files(dir, {{"diagnostics.txt", inversion::diagnostics_text(r, *warnings)}}, message))
+    const std::string diagnostics = inversion::diagnostics_text(r, *warnings);
+    if (!figures.write_report(dir + "/report.pdf", inversion::command_line(s->manifest), program_version(), s->manifest.date,
+                              diagnostics, message))
+        return false;
+    written.push_back("report.pdf");
+    if (!inversion::write_files(dir, {{"diagnostics.txt", diagnostics}}, message))
         return false;
     written.push_back("diagnostics.txt");
     if (!record(s, "complete", written, message))
@@ -748,7 +773,7 @@ int histinv_main(int argc, const char *const *argv, Team &team, const char *prog
             if (ok)
                 ok = write_interrupted(&s, saved, &message);
             if (ok && !o.quiet)
-                std::fprintf(stderr, "%s: stopped; the run continues with: histinv --resume %s\n", program,
+                std::fprintf(stderr, "%s: stopped; the run continues with: %s --resume %s\n", program, program,
                              o.output.c_str());
         }
         if (!team.all(ok))

@@ -213,19 +213,8 @@ std::string fit_table(const models::Sample &sample, const models::SampleModel &m
     };
     for (std::size_t i = 0; i < sample.data.size(); ++i) {
         const models::Datum &d = sample.data[i];
-        if (d.has_age) {
-            const models::ZFit f = models::age_fit(p[i].age_Ma, d.age_Ma, d.age_sd_Ma, model_error * d.age_Ma);
-            row(d, "age_z", 1, f.observed, f.predicted, f.sigma, f.z, f.p);
-        }
-        if (!is_ft(d) || model.observed_lengths(i).empty())
-            continue;
-        const std::vector<double> &lengths = model.observed_lengths(i);
-        const models::LengthDistribution &dist = model.lengths(i);
-        const double D = models::ks_distance(lengths, dist);
-        const double nan = std::nan("");
-        row(d, "lengths_ks", lengths.size(), nan, nan, nan, D, models::kolmogorov_p(D, lengths.size()));
-        const models::ZFit m = models::mean_length_fit(lengths, dist);
-        row(d, "mtl_z", lengths.size(), m.observed, m.predicted, m.sigma, m.z, m.p);
+        for (const models::FitStatistic &f : models::datum_fit(d, p[i], model.datum(i), model_error))
+            row(d, f.name, f.n, f.observed, f.predicted, f.sigma, f.value, f.p);
     }
     const models::Verdict v = models::verdict_of(all_p);
     const std::string least = all_p.empty() ? "" : number(*std::min_element(all_p.begin(), all_p.end()));

@@ -4,16 +4,17 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "plots/canvas.h"
 #include "plots/colour.h"
 
 // A fresh folder under the temporary folder, removed with all it holds.
@@ -64,7 +65,10 @@ inline std::ostream &operator<<(std::ostream &os, const Rgb8 &c)
 // A PNG file read back with cairo.
 class Png {
 public:
-    explicit Png(const std::string &path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    explicit Png(const std::string &path)
+        : surface_(cairo_image_surface_create_from_png(path.c_str()), cairo_surface_destroy)
+    {
+    }
     bool ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
     int width() const { return cairo_image_surface_get_width(surface_.get()); }
     int height() const { return cairo_image_surface_get_height(surface_.get()); }
@@ -78,7 +82,7 @@ public:
     }
 
 private:
-    plots::Surface surface_;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
 };
 
 inline const Rgb8 white8{255, 255, 255};
@@ -103,4 +107,24 @@ inline std::string read_file(const std::string &path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// What a command printed on standard output, and its exit status.
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+
+inline CommandResult run_command(const std::string &command)
+{
+    CommandResult r;
+    FILE *p = ::popen(command.c_str(), "r");
+    if (p == nullptr)
+        return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    r.status = ::pclose(p);
+    return r;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "plots/ticks.h"
 
@@ -69,6 +70,7 @@ TEST(NiceTicks, SnappedRangesEndOnTicks)
         {0, 71.4, 7, 0, 80},       // 10: 0..80, 9; 20: 0..80, 5
         {-0.5, 0.37, 5, -0.5, 0.5},// 0.2: -0.6..0.4, 6; 0.5: -0.5..0.5, 3
         {6, 94, 7, 0, 100},        // 10: 0..100, 11; 20: 0..100, 6
+        {-3, 3, 2, -5, 5},         // about zero: three ticks at least; 5: -5..5
     };
     for (const Case &c : cases) {
         const Range r = plots::snap_to_ticks({c.lo, c.hi}, c.max_count);
@@ -133,4 +135,55 @@ TEST(AxisRange, FinderSkipsValuesThatAreNotNumbers)
     const Range r = f.get({0, 1});
     EXPECT_EQ(r.lo, -2);
     EXPECT_EQ(r.hi, 3);
+}
+
+// Log ticks: the values m 10^e inside the range, worked out by hand.
+TEST(LogTicks, MantissasAndDecadesInsideTheRange)
+{
+    const struct {
+        Range r;
+        std::vector<int> mantissas;
+        int decade_step;
+        std::vector<double> ticks;
+    } cases[] = {
+        {{10, 500}, {1, 2, 5}, 1, {10, 20, 50, 100, 200, 500}},
+        {{15, 450}, {1, 2, 5}, 1, {20, 50, 100, 200}},
+        {{0.03, 40}, {1}, 1, {0.1, 1, 10}},
+        {{1, 1e6}, {1}, 2, {1, 100, 1e4, 1e6}},
+        {{0.002, 0.09}, {1, 2, 5}, 1, {0.002, 0.005, 0.01, 0.02, 0.05}},
+        {{3, 4}, {1, 2, 5}, 1, {}},
+        {{-1, 10}, {1}, 1, {}},    // not positive: no log ticks
+    };
+    for (const auto &c : cases) {
+        const std::vector<double> t = plots::log_ticks(c.r, c.mantissas, c.decade_step);
+        ASSERT_EQ(t.size(), c.ticks.size()) << c.r.lo << " " << c.r.hi;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            EXPECT_NEAR(t[i], c.ticks[i], 1e-12 * c.ticks[i]) << c.r.lo << " " << c.r.hi;
+    }
+}
+
+TEST(LogTicks, SnappedOutwardsLabelledReadably)
+{
+    const struct {
+        Range in, out;
+    } snaps[] = {{{17, 260}, {10, 500}}, {{20, 200}, {20, 200}}, {{0.7, 3.1}, {0.5, 5}}, {{1.2, 9.9}, {1, 10}}};
+    for (const auto &c : snaps) {
+        const Range r = plots::snap_log(c.in);
+        EXPECT_NEAR(r.lo, c.out.lo, 1e-12) << c.in.lo;
+        EXPECT_NEAR(r.hi, c.out.hi, 1e-12) << c.in.hi;
+    }
+    const struct {
+        double v;
+        const char *text;
+    } labels[] = {{1, "1"},       {20, "20"},   {500, "500"}, {0.05, "0.05"}, {0.001, "0.001"},
+                  {1e5, "10^{5}"}, {2e6, "2\u00d710^{6}"}, {1e-4, "10^{\u22124}"}, {10000, "10000"}};
+    for (const auto &c : labels)
+        EXPECT_EQ(plots::log_tick_label(c.v), c.text) << c.v;
+    EXPECT_TRUE(plots::spans_decade({17, 212}));
+    EXPECT_FALSE(plots::spans_decade({17, 27}));
+    EXPECT_FALSE(plots::spans_decade({0, 212})) << "zero cannot be on a log axis";
+    // Padding in log scale is symmetric in ratio.
+    const Range p = plots::pad_log({10, 1000}, 0.05);
+    EXPECT_NEAR(10 / p.lo, p.hi / 1000, 1e-12);
+    EXPECT_NEAR(std::log10(p.hi / p.lo), 2.2, 1e-12);
 }
