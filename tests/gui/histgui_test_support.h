@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -76,4 +77,14 @@ private:
     }
     QString answer_;
     QTimer timer_;
+};
+
+// Takes the place of the desktop's viewers (QDesktopServices::setUrlHandler):
+// the addresses they would have opened.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
 };

@@ -52,13 +52,6 @@ void drag(QWidget* w, QPointF from, QPointF to)
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, b);
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 }  // namespace
 

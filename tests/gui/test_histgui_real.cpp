@@ -12,6 +12,7 @@
 
 #include "histgui_test_support.h"
 
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <algorithm>
 
 Q_DECLARE_METATYPE(RunProgress)
+
 
 class RealTest : public QObject {
     Q_OBJECT
@@ -129,6 +131,14 @@ private slots:
                  qPrintable(figures.join(' ')));
         QVERIFY(!w.resultsPanel()->figureView()->image().isNull());
         QVERIFY(w.resultsPanel()->figureView()->imageRect().width() > 100);
+
+        // The report opens with the desktop's viewer.
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler("file", &recorder, "open");
+        w.resultsPanel()->findChild<QPushButton*>("ResultsOpenReport")->click();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(output + "/report.pdf")});
+        QVERIFY(read_bytes(output + "/report.pdf").startsWith("%PDF"));
     }
 };
 
