@@ -1,5 +1,5 @@
 # Manual pages, section 1. Each program keeps its page next to its sources
-# (tools/<tool>/<tool>.1, sim/ejectsim.1, gui/ejectgui.1): one groff -man
+# (tools/<tool>/<tool>.1, sim/ejectsim.1, gui/ejectgui.1, gui/histgui/histgui.1): one groff -man
 # source per page, found here like the programs themselves are found. A page
 # is compressed at build time (gzip -9n, as Debian wants it) into
 # <build>/man/man1 and installed into share/man/man1 when its program is a
@@ -9,7 +9,7 @@
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 
 file(GLOB thermo_man_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tools/*/*.1 ${CMAKE_SOURCE_DIR}/*/*.1)
+  ${CMAKE_SOURCE_DIR}/tools/*/*.1 ${CMAKE_SOURCE_DIR}/*/*.1 ${CMAKE_SOURCE_DIR}/gui/*/*.1)
 set(thermo_man_dir ${CMAKE_BINARY_DIR}/man/man1)
 set(thermo_man_pages)
 foreach(source IN LISTS thermo_man_sources)

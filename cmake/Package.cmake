@@ -55,6 +55,12 @@ if(TARGET histpred OR TARGET histinv)
     "   along a history, and the thermal histories that fit a sample\n"
     "   (reversible-jump Markov chain Monte Carlo).\n")
 endif()
+if(TARGET histgui)
+  string(APPEND thermo_description
+    " - histgui: a window over histinv: the sample as a table checked as it is\n"
+    "   typed, the constraint boxes drawn on a time-temperature canvas, the run\n"
+    "   followed, stopped and resumed, and its figures and tables.\n")
+endif()
 string(APPEND thermo_description
   "\n"
   "Every program has a manual page; examples are in\n"
@@ -77,7 +83,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# "Help" in ejectgui opens the user guide in Qt Assistant.
+# "Help" in ejectgui and histgui opens the user guide in Qt Assistant.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt5-assistant)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -122,6 +122,28 @@ ejectsim_runs_on_an_example() {
               exit !(ft != "" && ft - want <= tol && want - ft <= tol) }' "$work/ft.out"
 }
 
+# help_collection_registers <folder> <collection> <namespace> <virtual folder>
+# <page>: the Qt help collection registers the documentation of the namespace,
+# which lies beside it and holds the page that the program asks Qt Assistant
+# to show.
+help_collection_registers() {
+    python3 - "$@" <<'EOF'
+import os, sqlite3, sys
+hlp, collection, namespace, folder, page = sys.argv[1:6]
+def ro(name):
+    return sqlite3.connect(f"file:{os.path.join(hlp, name)}?mode=ro", uri=True)
+docs = dict(ro(collection).execute("select Name, FilePath from NamespaceTable"))
+qch = docs.get(namespace)
+assert qch, f"namespace not registered: {docs}"
+path = os.path.join(hlp, qch)
+assert os.path.isfile(path), f"registered documentation missing: {path}"
+pages = ro(qch).execute("select FolderTable.Name, FileNameTable.Name from FileNameTable "
+                        "join FolderTable on FileNameTable.FolderId = FolderTable.Id").fetchall()
+assert (folder, page) in pages, f"no {folder}/{page} in {qch}"
+print(f"help: {qch} with {len(pages)} files")
+EOF
+}
+
 # The front end looks for <its folder>/../MC/ejectsim and medium_db.dat and
 # for <its folder>/hlp/Qt_hlp_Ft.qhc, its folder being the real place of the
 # program (the link /usr/bin/ejectgui resolved).
@@ -135,21 +157,7 @@ ejectgui_files_in_place() {
     [ -f "$dir/../MC/medium_db.dat" ] || { echo "no medium_db.dat"; return 1; }
     # The collection registers the documentation beside it, which holds the
     # page that "Help" asks Qt Assistant to show.
-    python3 - "$dir/hlp" <<'EOF'
-import os, sqlite3, sys
-hlp = sys.argv[1]
-def ro(name):
-    return sqlite3.connect(f"file:{os.path.join(hlp, name)}?mode=ro", uri=True)
-docs = dict(ro("Qt_hlp_Ft.qhc").execute("select Name, FilePath from NamespaceTable"))
-qch = docs.get("org.thermochron.ejectgui")
-assert qch, f"namespace not registered: {docs}"
-path = os.path.join(hlp, qch)
-assert os.path.isfile(path), f"registered documentation missing: {path}"
-pages = ro(qch).execute("select FolderTable.Name, FileNameTable.Name from FileNameTable "
-                        "join FolderTable on FileNameTable.FolderId = FolderTable.Id").fetchall()
-assert ("Ft", "Qt_hlp_Ft.htm") in pages, f"no Ft/Qt_hlp_Ft.htm in {qch}"
-print(f"help: {qch} with {len(pages)} files")
-EOF
+    help_collection_registers "$dir/hlp" Qt_hlp_Ft.qhc org.thermochron.ejectgui Ft Qt_hlp_Ft.htm
 }
 
 # The real program, started through its link with -d, opens the media file
@@ -178,6 +186,31 @@ ejectgui_starts_from_its_link() {
         { echo "ejectgui did not open the packaged medium_db.dat"; return 1; }
 }
 
+# histgui, like ejectgui, is a link to /usr/lib/thermochron/bin, where its
+# help is; it runs the histinv of /usr/bin; a desktop entry starts it.
+histgui_files_in_place() {
+    local dir
+    dir=$(dirname "$(readlink -f "$root/usr/bin/histgui")")
+    [ "$dir" = "$(readlink -f "$root/usr/lib/thermochron/bin")" ] || { echo "histgui resolves to $dir"; return 1; }
+    grep -qx 'Exec=histgui %f' "$root/usr/share/applications/histgui.desktop" ||
+        { echo "no desktop entry that starts histgui"; return 1; }
+    help_collection_registers "$dir/hlp" histgui.qhc org.thermochron.histgui histgui histgui.htm
+}
+
+# Started through its link, histgui opens the packaged example, finds the
+# packaged histinv (from its real folder, not from the PATH) and draws
+# itself offscreen.
+histgui_draws_the_example() {
+    local ex=$root/usr/share/doc/thermochron/examples/sample
+    mkdir -p -m 700 "$scratch/runtime"
+    PATH=/usr/bin:/bin XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
+        timeout 60 strace -f -e trace=%file -o "$scratch/strace-histgui" "$root/usr/bin/histgui" \
+        -s "$ex/rock_apatite.csv" -c "$ex/free.con" --tab constraints --screenshot "$work/histgui.png" || return 1
+    file "$work/histgui.png" | grep -q 'PNG image data, 1280 x 800' || { file "$work/histgui.png"; return 1; }
+    grep -F "/usr/lib/thermochron/bin/../../../bin/histinv\"" "$scratch/strace-histgui" | grep -v ENOENT ||
+        { echo "histgui did not find the packaged histinv"; return 1; }
+}
+
 check "lintian reports no error" lintian_clean
 check "unpack with dpkg-deb -x" unpack
 check "control fields and changelog" control_fields
@@ -187,6 +220,8 @@ check "diffage -t on an example history" diffage_runs_on_an_example
 check "ejectsim on an example input" ejectsim_runs_on_an_example
 check "ejectgui's simulator, media and help in place" ejectgui_files_in_place
 check "ejectgui -d starts from /usr/bin and reads its media" ejectgui_starts_from_its_link
+check "histgui's help, desktop entry and link in place" histgui_files_in_place
+check "histgui draws the example and finds the packaged histinv" histgui_draws_the_example
 
 echo "package: $passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -78,6 +78,9 @@ TABLE = {
     "ejectgui": Row(help_args=None, examples=False,
                     accepts=["-d", "-platform", "-display", "-style", "-stylesheet",
                              "-reverse", "-qwindowgeometry", "-qwindowtitle"]),
+    # A window with a help text; its example draws the window offscreen.
+    "histgui": Row(accepts=["-platform", "-display", "-style", "-stylesheet",
+                            "-reverse", "-qwindowgeometry", "-qwindowtitle"]),
 }
 
 # An option: a dash or two and a letter, not glued to a word or a dash before
@@ -146,7 +149,7 @@ class Install:
 
     def page_source(self, name):
         """Where a page is kept in the source tree (for messages)."""
-        for pattern in ("tools/{0}/{0}.1", "sim/{0}.1", "gui/{0}.1"):
+        for pattern in ("tools/{0}/{0}.1", "sim/{0}.1", "gui/{0}.1", "gui/{0}/{0}.1"):
             path = os.path.join(self.source, pattern.format(name))
             if os.path.exists(path):
                 return os.path.relpath(path, self.source)
