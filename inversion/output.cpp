@@ -358,6 +358,15 @@ std::vector<Convergence> convergence(const Report &r)
     if (!r.job->options.settings.prior_only)
         add("log-likelihood", ll);
     add("k (free nodes)", k);
+    if (r.job->structure.profile) {
+        std::vector<std::vector<double>> G;
+        for (const ChainResult &c : r.chains) {
+            G.emplace_back();
+            for (const PathState &p : c.path)
+                G.back().push_back(p.present.G);
+        }
+        add("gradient today", G);
+    }
     const Constraints &con = r.job->constraints;
     for (int g = 0; g < kSummaryTimes; g += 20) {
         const double t = g == kSummaryTimes - 1 ? 0.0 : con.start.t_min * (1 - g / (kSummaryTimes - 1.0));
@@ -470,6 +479,16 @@ std::string diagnostics_text(const Report &r, const std::vector<std::string> &wa
         if (judged > 0)
             line("  of %ld posterior samples judged: %.1f %% good, %.1f %% acceptable (good included)\n", judged,
                  100.0 * good / judged, 100.0 * acceptable / judged);
+    }
+    if (job.structure.profile) {
+        std::vector<double> G;
+        for (const ChainResult &c : r.chains)
+            for (const PathState &p : c.path)
+                G.push_back(p.present.G);
+        const Interval g = interval_of(G);
+        std::sort(G.begin(), G.end());
+        line("\ngeothermal gradient today: median %.1f C/km, 95 %% interval %.1f to %.1f C/km (mean %.1f)\n",
+             quantile(G, 0.5), g.lo, g.hi, g.mean);
     }
     out += "\nwarnings:\n";
     if (warnings.empty())

@@ -121,8 +121,10 @@ PathDensityFigure path_density(const Report &r, const RunFigureOptions &o, std::
     for (const inversion::TtBox &b : con.boxes)
         if ((b.sample.empty() && offset_m == 0) || (!b.sample.empty() && b.sample == st.names[site]))
             fig.boxes.push_back({b.t_min, b.t_max, b.T_min, b.T_max});
-    fig.start_box = {con.start.t_min, con.start.t_max, con.start.T_min, con.start.T_max};
     if (offset_m == 0) {
+        // The start box and today's temperature constrain the reference
+        // sample; the others' follow from the gradient.
+        fig.start_box = {con.start.t_min, con.start.t_max, con.start.T_min, con.start.T_max};
         fig.present_mean = con.present_mean;
         fig.present_sd = con.present_sd;
         if (o.truth.size() > 0)

@@ -229,6 +229,123 @@ TEST(Sampler, ConstrainedPriorAgreesWithRejection)
             ASSERT_TRUE(std::isfinite(prior.log_density(p)));
 }
 
+// A profile of three samples (0, 500 and 1000 m below the reference) with
+// two grain parameters, the prior alone: each node's gradient uniform on its
+// range, today's Gaussian, the grain parameters Gaussian about their
+// measured values, k and the node temperatures as for one sample.
+TEST(Sampler, ProfilePriorWithGrainParameters)
+{
+    Constraints c = free_prior(0, 4);
+    c.has_gradient = true;
+    c.G_min = 10;
+    c.G_max = 50;
+    c.has_present_gradient = true;
+    c.present_G_mean = 25;
+    c.present_G_sd = 4;
+    Structure st;
+    st.offsets_m = {0, 500, 1000};
+    st.names = {"top", "mid", "low"};
+    st.profile = true;
+    st.parameters = {{"radius_um:a1", 60, 5, 0, INFINITY}, {"eU_factor:a2", 1, 0.2, 0, INFINITY}};
+    const Prior prior(c, st);
+    SamplerSettings s = settings_of(200000, 5);
+    s.prior_only = true;
+    const std::vector<ChainResult> r = sample(prior, s, NoLikelihood(), 4);
+    for (int k = 0; k <= 4; ++k) {
+        const Estimate f = estimate(per_chain(r, [&](const PathState &p) { return p.k() == k ? 1.0 : 0.0; }));
+        EXPECT_NEAR(f.mean, 0.2, 5 * f.se) << "k = " << k;
+    }
+    // Uniform on [10, 50]: mean 30, variance 40^2/12; the start's and the
+    // first free node's.
+    for (const auto &[what, f] : {std::pair<const char *, double (*)(const PathState &)>{
+                                      "start", [](const PathState &p) { return p.start.G; }},
+                                  {"node", [](const PathState &p) { return p.k() ? p.nodes[0].G : NAN; }}}) {
+        std::vector<std::vector<double>> v = per_chain(r, f);
+        for (auto &chain : v)
+            chain.erase(std::remove_if(chain.begin(), chain.end(), [](double x) { return std::isnan(x); }),
+                        chain.end());
+        const Estimate m = estimate(v);
+        EXPECT_NEAR(m.mean, 30, 5 * m.se) << what;
+        for (auto &chain : v)
+            for (double &x : chain)
+                x = (x - 30) * (x - 30);
+        const Estimate var = estimate(v);
+        EXPECT_NEAR(var.mean, 1600.0 / 12, 5 * var.se) << what;
+    }
+    auto gaussian = [&](const char *what, double (*f)(const PathState &), double mean, double sd) {
+        const Estimate m = estimate(per_chain(r, f));
+        EXPECT_NEAR(m.mean, mean, 5 * m.se) << what;
+        std::vector<std::vector<double>> v = per_chain(r, f);
+        for (auto &chain : v)
+            for (double &x : chain)
+                x = (x - mean) * (x - mean);
+        const Estimate var = estimate(v);
+        EXPECT_NEAR(var.mean, sd * sd, 5 * var.se) << what;
+    };
+    gaussian("present gradient", [](const PathState &p) { return p.present.G; }, 25, 4);
+    gaussian("radius", [](const PathState &p) { return p.params[0]; }, 60, 5);
+    gaussian("eU factor", [](const PathState &p) { return p.params[1]; }, 1, 0.2);
+    const Estimate T = estimate(per_chain(r, [](const PathState &p) { return p.k() ? p.nodes[0].T : 50.0; }));
+    EXPECT_NEAR(T.mean, 50, 5 * T.se);
+}
+
+// The rate limit binds every sample of a profile (the deepest follows the
+// gradient's changes too): the chain against rejection from the box-free
+// prior, as for one sample.
+TEST(Sampler, ProfileRateLimitAgreesWithRejection)
+{
+    Constraints c = free_prior(0, 3);
+    c.has_gradient = true;
+    c.G_min = 10;
+    c.G_max = 60;
+    c.has_maxrate = true;
+    c.maxrate = 3;
+    Structure st;
+    st.offsets_m = {0, 2000};
+    st.names = {"top", "low"};
+    st.profile = true;
+    const Prior prior(c, st);
+    SamplerSettings s = settings_of(200000, 5);
+    s.prior_only = true;
+    const std::vector<ChainResult> r = sample(prior, s, NoLikelihood(), 4);
+    Rng rng(78, 0);
+    std::vector<PathState> kept;
+    for (int i = 0; i < 400000; ++i) {
+        PathState d = direct_draw(c, rng);
+        d.start.G = rng.uniform(c.G_min, c.G_max);
+        for (Node &n : d.nodes)
+            n.G = rng.uniform(c.G_min, c.G_max);
+        d.present.G = rng.uniform(c.G_min, c.G_max);
+        if (std::isfinite(prior.log_density(d)))
+            kept.push_back(d);
+    }
+    ASSERT_GT(kept.size(), 5000u);
+    auto compare = [&](const std::string &what, auto f) {
+        const Estimate chain = estimate(per_chain(r, f));
+        double sum = 0, sq = 0;
+        for (const PathState &d : kept) {
+            sum += f(d);
+            sq += f(d) * f(d);
+        }
+        const double m = sum / kept.size(), se = std::sqrt((sq / kept.size() - m * m) / kept.size());
+        EXPECT_NEAR(chain.mean, m, 5 * std::hypot(chain.se, se)) << what;
+    };
+    for (int k = 0; k <= 3; ++k)
+        compare("share of k = " + std::to_string(k), [k](const PathState &p) { return p.k() == k ? 1.0 : 0.0; });
+    compare("gradient today", [](const PathState &p) { return p.present.G; });
+    compare("T of the deep sample at 50 Ma", [](const PathState &p) { return p.temperature_at(-50, 2000); });
+    // No kept history of either sample is steeper than the limit.
+    for (const ChainResult &chain : r)
+        for (const PathState &p : chain.path)
+            for (double z : {0.0, 2000.0})
+                for (std::size_t i = 0; i + 1 < p.nodes.size() + 2; ++i) {
+                    const double t0 = i == 0 ? p.start.t : p.nodes[i - 1].t;
+                    const double t1 = i == p.nodes.size() ? 0.0 : p.nodes[i].t;
+                    const double dT = p.temperature_at(t1, z) - p.temperature_at(t0, z);
+                    ASSERT_LE(std::fabs(dT), 3 * (t1 - t0) * (1 + 1e-9));
+                }
+}
+
 // A box that begins at the oldest possible start: the start must be drawn
 // before the box ends, and every chain starts, whatever the seed.
 TEST(Sampler, EveryChainStartsWhenTheBoxBeginsAtTheStart)
