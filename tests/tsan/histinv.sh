@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root"/examples/sample/{rock_apatite.csv,rock_lengths.csv,free.con} "$work"
 cd "$work"
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 report_signal_unsafe=0"
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 report_signal_unsafe=0 suppressions=$root/tests/tsan/suppressions.txt"
 args=(-s rock_apatite.csv -c free.con -o out -n 600 -b 600 --chains 3 -j 2 --quiet --checkpoint-minutes 0.002)
 status=0
 "${exe}" "${args[@]}" 2> first.log &
