@@ -148,6 +148,47 @@ def json_lines(r):
 # What a short run may say: that its chains have not converged.
 WARNED = r"(histinv: warning: [^\n]*\n)*"
 
+def profile_files():
+    out = {}
+    for name in ["profile.csv", "VW-1_lengths.csv", "VW-3_lengths.csv", "profile.con"]:
+        with open(os.path.join(EXAMPLES, "..", "profile", name), "rb") as f:
+            out[name] = f.read()
+    out["rate.con"] = out["profile.con"] + b"maxrate 4\n"
+    return out
+
+
+PROFILE_RUN = ["-s", "profile.csv", "-n", "300", "-b", "300", "--chains", "2", "--quiet"]
+
+
+def profile_threads_agree(r):
+    """A profile: the same bytes with one and two threads; each chain row
+    gives the gradient of every node, summary.csv a block per sample."""
+    subprocess.run([r.exe] + PROFILE_RUN + ["-c", "profile.con", "-o", "two", "-j", "2"], cwd=r.dir, check=True,
+                   capture_output=True)
+    one, two = os.path.join(r.dir, "one"), os.path.join(r.dir, "two")
+    assert compared(one) == compared(two)
+    same_files(one, two, compared(one))
+    names = compared(one)
+    for expected in ["gradient.csv", "maxlik_VW-3.hst", "paths_deepest.svg", "age_elevation.pdf", "gradient.png"]:
+        assert expected in names, expected
+    row = r.file("one/chain_1.csv").splitlines()[1]
+    assert all(len(node.split()) == 3 for node in row.split(",")[3].split(";")), row
+    samples = {line.split(",")[0] for line in r.file("one/summary.csv").splitlines()[1:]}
+    assert samples == {"VW-1", "VW-2", "VW-3"}, samples
+
+
+def rates_kept(r):
+    """maxrate 4: every kept path of every sample (0, 500 and 1000 m below
+    the reference) changes by at most 4 C/Myr between two nodes."""
+    for chain in ["chain_1.csv", "chain_2.csv"]:
+        for line in r.file("rate/" + chain).splitlines()[1:]:
+            nodes = [tuple(map(float, n.split())) for n in line.split(",")[3].split(";")]
+            for dz in (0, 500, 1000):
+                for (t0, T0, G0), (t1, T1, G1) in zip(nodes, nodes[1:]):
+                    dT = (T1 + G1 * dz / 1000) - (T0 + G0 * dz / 1000)
+                    assert abs(dT) <= 4 * (t1 - t0) * (1 + 1e-9), (line, dz)
+
+
 HOT = "start -100 -90 300 310\ntrange 250 300\npresent 280 1\nnodes 0 2\n"
 
 
@@ -186,6 +227,21 @@ CASES = [
                         "a1,AHe,50,20,10,,,30,2\naft,AFT,,,,2.0,l.csv,40,3\n",
              "l.csv": "14.1\n13.2\n12.5\n", "hot.con": HOT},
             absent=["chain_1.csv", "summary.csv"]),
+    case("a profile: the same files for any number of threads", PROFILE_RUN + ["-c", "profile.con", "-o", "one",
+                                                                              "-j", "1"],
+         profile_files(), stderr_re=WARNED, check=profile_threads_agree, timeout=600),
+    case("a profile with a rate limit: every kept path of every sample within it",
+         PROFILE_RUN + ["-c", "rate.con", "-o", "rate"], profile_files(), stderr_re=WARNED, check=rates_kept,
+         timeout=600),
+    refused("a profile without a gradient's range", PROFILE_RUN + ["-c", "free.con", "-o", "out"],
+            "free.con: the sample file holds 3 samples at different positions (a profile): give the range of the "
+            "geothermal gradient with a line \"gradient G_min G_max\" (C/km)",
+            dict(profile_files(), **{"free.con": example_files()["free.con"]})),
+    refused("a sample with two positions", ["-s", "p2.csv", "-c", "c.con", "-o", "out"],
+            'p2.csv:3:4: elevation_m: sample "top" is at 2000 m on line 2, this row says "1000": every row of a '
+            'sample gives the same elevation_m',
+            {"p2.csv": "grain,system,sample,elevation_m,radius_um,U_ppm,Th_ppm,age_Ma,age_sd_Ma\n"
+                       "a,AHe,top,2000,60,20,10,20,1\nb,AHe,top,1000,60,20,10,10,1\n"}),
     refused("unknown keyword", ["-s", "s.csv", "-c", "bad.con", "-o", "out"],
             'bad.con:5: unknown keyword "boxes" (start, present, box, nodes, trange, model_error, gradient, '
             'present_gradient, maxrate)',

@@ -9,7 +9,7 @@ import signal
 import subprocess
 import time
 
-from histinv import WARNED, compared, example_files, same_files
+from histinv import PROFILE_RUN, WARNED, compared, example_files, profile_files, same_files
 from histinv_resume import ARGS, MOMENTS
 
 
@@ -41,7 +41,19 @@ def processes_agree(r):
     same_files(ref, os.path.join(r.dir, "stopped"), compared(ref))
 
 
+def profile_processes_agree(r):
+    """A profile under mpirun -np 2: the same bytes as histinv."""
+    subprocess.run(mpirun(r, PROFILE_RUN + ["-c", "profile.con", "-o", "mpi"]), cwd=r.dir, check=True,
+                   capture_output=True, timeout=600)
+    one = os.path.join(r.dir, "one")
+    assert compared(one) == compared(os.path.join(r.dir, "mpi"))
+    same_files(one, os.path.join(r.dir, "mpi"), compared(one))
+
+
 CASES = [
+    dict(name="a profile: the same files under mpirun", tool="histinv",
+         args=PROFILE_RUN + ["-c", "profile.con", "-o", "one", "-j", "1"], files=profile_files(), stderr_re=WARNED,
+         check=profile_processes_agree, timeout=900),
     dict(name="the same files for any number of MPI processes, stopped and resumed or not", tool="histinv",
          args=ARGS + ["-o", "ref", "-j", "1"], files=example_files(), stderr_re=WARNED, check=processes_agree,
          timeout=900),
