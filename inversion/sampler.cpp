@@ -17,16 +17,6 @@ bool by_time(const Node &a, const Node &b)
     return a.t < b.t;
 }
 
-// The volume of the prior of one free node: its time uniform on (t0, 0),
-// its temperature on [T_low, T_high], and in a profile its gradient on
-// [G_min, G_max].
-double node_volume(const Prior &prior, const PathState &s)
-{
-    const Constraints &c = prior.constraints();
-    const double G = prior.structure().profile ? c.G_max - c.G_min : 1.0;
-    return -s.start.t * (c.T_high - c.T_low) * G;
-}
-
 // A random walk of one free node's temperature: symmetric, q(theta |
 // theta') = q(theta' | theta).
 class NodeTemperature : public Move {
@@ -70,43 +60,88 @@ private:
     const Prior &p_;
 };
 
-// A new node drawn from its prior: q(theta' | theta) = 1/V (V the node
-// volume, see node_volume). The reverse death picks it among the k + 1
-// nodes: q(theta | theta') = 1/(k + 1). Hence
-//   ln q ratio = ln(V / (k + 1)),
-// which cancels the prior ratio (k + 1)/V of the new node: births and
-// deaths are accepted on the likelihood alone (and on the ratio of the
-// moves' selection probabilities, which the chain adds).
+// Births and deaths: a node is born at a time uniform on (t0, 0), its
+// temperature drawn half the time from the prior (uniform on [T_low,
+// T_high]) and half the time near the path, Gaussian about the path's
+// temperature at that time with a spread s of a twentieth of the prior's
+// range; in a profile its gradient likewise. Its density given the path
+// without it is the mixture
+//   q(n | theta) = 1/L * [1/(2 dT) + phi((T - T_theta(t))/s)/(2 s)] * [the same for G].
+// Births near the path are accepted far more often than births from the
+// whole prior when the data hold the path tightly; the prior's half keeps
+// the chain moving when they do not. A death removes one of the k nodes,
+// chosen uniformly.
+struct BirthSpread {
+    double T_low, T_high, sT;
+    bool profile;
+    double G_min, G_max, sG;
+    explicit BirthSpread(const Prior &p)
+        : T_low(p.constraints().T_low), T_high(p.constraints().T_high), sT((T_high - T_low) / 20),
+          profile(p.structure().profile), G_min(p.constraints().G_min), G_max(p.constraints().G_max),
+          sG((G_max - G_min) / 20)
+    {
+    }
+};
+
+// The mixture density of one value drawn near `centre` or uniform on [lo, hi].
+double mixture_log_density(double x, double centre, double s, double lo, double hi)
+{
+    constexpr double kInvRoot2Pi = 0.39894228040143267794;
+    const double z = (x - centre) / s;
+    const double uniform = x >= lo && x <= hi ? 1 / (hi - lo) : 0;
+    return std::log(0.5 * uniform + 0.5 * kInvRoot2Pi * std::exp(-0.5 * z * z) / s);
+}
+
+double mixture_draw(Rng &rng, double centre, double s, double lo, double hi)
+{
+    return rng.uniform() < 0.5 ? rng.uniform(lo, hi) : centre + s * rng.normal();
+}
+
+double birth_log_density(const BirthSpread &b, const PathState &without, const Node &n)
+{
+    double lq = -std::log(-without.start.t)
+                + mixture_log_density(n.T, without.temperature_at(n.t), b.sT, b.T_low, b.T_high);
+    if (b.profile)
+        lq += mixture_log_density(n.G, without.gradient_at(n.t), b.sG, b.G_min, b.G_max);
+    return lq;
+}
+
+// From k nodes to k + 1: q(theta' | theta) = q(n | theta); the reverse death
+// picks n among the k + 1: q(theta | theta') = 1/(k + 1). Hence
+//   ln q ratio = -ln(k + 1) - ln q(n | theta).
+// (The chain adds the ratio of the moves' selection probabilities.)
 class Birth : public Move {
 public:
-    Birth(const Prior &p, int death) : p_(p), death_(death) {}
+    Birth(const Prior &p, int death) : p_(p), spread_(p), death_(death) {}
     const char *name() const override { return "birth"; }
     double share() const override { return 0.15; }
     bool applicable(const PathState &s) const override { return s.k() < p_.constraints().k_max; }
     int reverse(int) const override { return death_; }
     Change propose(PathState *c, double, Rng &rng, double *log_q) const override
     {
-        const Constraints &con = p_.constraints();
+        const BirthSpread &b = spread_;
         const int k = c->k();
-        Node n{rng.uniform(c->start.t, 0.0), rng.uniform(con.T_low, con.T_high), 0};
-        if (p_.structure().profile)
-            n.G = rng.uniform(con.G_min, con.G_max);
+        Node n{rng.uniform(c->start.t, 0.0), 0, 0};
+        n.T = mixture_draw(rng, c->temperature_at(n.t), b.sT, b.T_low, b.T_high);
+        if (b.profile)
+            n.G = mixture_draw(rng, c->gradient_at(n.t), b.sG, b.G_min, b.G_max);
+        *log_q = -std::log(k + 1.0) - birth_log_density(b, *c, n);
         c->nodes.insert(std::upper_bound(c->nodes.begin(), c->nodes.end(), n, by_time), n);
-        *log_q = std::log(node_volume(p_, *c) / (k + 1));
         return Change::path();
     }
 
 private:
     const Prior &p_;
+    BirthSpread spread_;
     int death_;
 };
 
-// One of the k nodes removed: q(theta' | theta) = 1/k; the reverse birth
-// draws it from the prior: q(theta | theta') = 1/V. Hence ln q ratio =
-// ln(k / V).
+// From k nodes to k - 1: q(theta' | theta) = 1/k; the reverse birth draws
+// the removed node n given the path without it: q(theta | theta') =
+// q(n | theta'). Hence ln q ratio = ln q(n | theta') + ln k.
 class Death : public Move {
 public:
-    Death(const Prior &p, int birth) : p_(p), birth_(birth) {}
+    Death(const Prior &p, int birth) : p_(p), spread_(p), birth_(birth) {}
     const char *name() const override { return "death"; }
     double share() const override { return 0.15; }
     bool applicable(const PathState &s) const override { return s.k() > p_.constraints().k_min; }
@@ -114,13 +149,16 @@ public:
     Change propose(PathState *c, double, Rng &rng, double *log_q) const override
     {
         const int k = c->k();
-        c->nodes.erase(c->nodes.begin() + rng.below(k));
-        *log_q = std::log(k / node_volume(p_, *c));
+        const auto at = c->nodes.begin() + rng.below(k);
+        const Node removed = *at;
+        c->nodes.erase(at);
+        *log_q = birth_log_density(spread_, *c, removed) + std::log(static_cast<double>(k));
         return Change::path();
     }
 
 private:
     const Prior &p_;
+    BirthSpread spread_;
     int birth_;
 };
 
@@ -170,7 +208,14 @@ private:
 };
 
 // A random walk of the gradient at one node (the start, a free node or the
-// present, chosen uniformly among the k + 2): symmetric, k unchanged.
+// present, chosen uniformly among the k + 2), pivoting on one sample of the
+// profile chosen uniformly: the node's temperature moves so that this
+// sample's stays as it was (T' = T - dG dz/1000). The data fix each sample's
+// temperatures far better than the gradient alone, so a step of G that
+// keeps one sample in place is accepted where a plain one (the pivot on the
+// reference, dz = 0) would not. Each pivot's step is a shear of (T, G) of
+// determinant 1, made with the same probability both ways: symmetric, k
+// unchanged.
 class Gradient : public Move {
 public:
     explicit Gradient(const Prior &p) : p_(p) {}
@@ -183,7 +228,11 @@ public:
     {
         const int n = rng.below(c->k() + 2);
         Node &node = n == 0 ? c->start : n <= c->k() ? c->nodes[static_cast<std::size_t>(n - 1)] : c->present;
-        node.G += scale * rng.normal();
+        const std::vector<double> &offsets = p_.structure().offsets_m;
+        const double pivot = offsets[static_cast<std::size_t>(rng.below(static_cast<int>(offsets.size())))];
+        const double dG = scale * rng.normal();
+        node.G += dG;
+        node.T -= dG * pivot / 1000;
         *log_q = 0;
         return Change::path();
     }

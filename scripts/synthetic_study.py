@@ -8,7 +8,9 @@ Usage: synthetic_study.py HISTPRED profile FOLDER
 profile: three samples down a valley wall (2400, 1900 and 1400 m), each with
 three apatite He grains, the top and bottom ones with an AFT datum and 100
 confined tracks with angles, along the reference history profile_truth.hst
-and a geothermal gradient of 25 C/km (FOLDER/profile.csv, lengths files).
+and a geothermal gradient of 25 C/km (FOLDER/profile.csv, lengths files),
+without noise: the ages are the predictions, the tracks the quantiles of the
+predicted distribution.
 
 data: a sediment deposited, buried and exhumed (data_truth.hst; the
 history starts at the deposition, where the vitrinite starts to mature and
@@ -19,7 +21,7 @@ step-heating table (FOLDER/data.csv, its counts, steps and length files);
 and the vitrinite with the detector counts alone (FOLDER/basin.csv), the
 sample the basin inversion recovers its history from.
 
-Errors: He ages 5 %, AFT and ZFT ages 7 %, %Ro 0.04; counts are Poisson
+Errors (data): He ages 5 %, AFT and ZFT ages 7 %, %Ro 0.04; counts are Poisson
 (binomial given the grain's total for the external detector); the lengths
 are drawn from the predicted distribution; the step-heating amounts carry
 2 % Gaussian errors."""
@@ -35,7 +37,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from synthetic_sample import draw_tracks  # noqa: E402
+from synthetic_sample import draw_tracks, ellipse_length  # noqa: E402
 
 LAMBDA = 1.55125e-4      # 238U, 1/Myr
 ZETA, RHO_D, ND = 350.0, 1.2e6, 4000
@@ -94,9 +96,32 @@ def poisson(rng, mu):
     return n
 
 
+def quantile_tracks(grid, n=100):
+    """n tracks without noise: the projected lengths at the quantiles
+    (i + 1/2)/n of the predicted distribution, each at an angle of an evenly
+    spread (golden-ratio) sequence of cos(angle), isotropic in 3-D, and the
+    raw length that projects to it."""
+    lengths, density = zip(*grid)
+    cdf, total = [0.0], 0.0
+    for k in range(1, len(lengths)):
+        total += 0.5 * (density[k] + density[k - 1]) * (lengths[k] - lengths[k - 1])
+        cdf.append(total)
+    tracks = []
+    for i in range(n):
+        u = (i + 0.5) / n * total
+        k = next(j for j in range(1, len(cdf)) if cdf[j] >= u)
+        lc = lengths[k - 1] + (u - cdf[k - 1]) / (cdf[k] - cdf[k - 1]) * (lengths[k] - lengths[k - 1])
+        theta = math.degrees(math.acos((0.5 + i * 0.6180339887498949) % 1.0))
+        # Off the ellipse (accelerated length reduction of short tracks at
+        # high angle): at the angle where it starts.
+        if lc <= 12.96:
+            theta = min(theta, 0.304 * math.exp(0.439 * lc) - 0.5)
+        tracks.append((ellipse_length(lc, theta), theta))
+    return tracks
+
+
 def profile(exe, folder):
-    rng = random.Random(20261212)
-    truth = [(-100, 150), (-60, 110), (-40, 95), (-20, 40), (0, 10)]
+    truth = [(-100, 150), (-60, 125), (0, 10)]
     history = os.path.join(folder, "profile_truth.hst")
     write_history(history, truth, "The reference history of the synthetic profile: that of its top sample, "
                                   "the others hotter by the gradient (constant).")
@@ -114,20 +139,23 @@ def profile(exe, folder):
             write(os.path.join(tmp, f"{s}_lengths.csv"), "length_um,c_axis_angle_deg\n14,30\n")
         pred = rows_of(histpred(exe, history, template, "-G", "25"))
         grids = length_grid(exe, history, template, ("-G", "25"))
+    # Without noise: the ages are the predictions (with the 1-sigma of
+    # measured ages), the tracks the quantiles of the predicted distribution,
+    # so that the recovery of the history tests the inversion, not a draw.
     out = []
     for r in pred:
         age = float(r["pred_age_Ma"])
         sd = (0.07 if r["system"] == "AFT" else 0.05) * age
-        r["age_Ma"] = f"{rng.gauss(age, sd):.2f}"
+        r["age_Ma"] = f"{age:.2f}"
         r["age_sd_Ma"] = f"{sd:.2f}"
         out.append(r)
         if r["system"] == "AFT":
-            write_tracks(os.path.join(folder, r["lengths_file"]), draw_tracks(grids[r["grain"]], rng))
+            write_tracks(os.path.join(folder, r["lengths_file"]), quantile_tracks(grids[r["grain"]]))
     fields = ["grain", "system", "sample", "elevation_m", "radius_um", "U_ppm", "Th_ppm", "Sm_ppm", "dpar_um",
               "lengths_file", "age_Ma", "age_sd_Ma"]
     text = io.StringIO()
     text.write("# Synthetic profile VW: three samples down a valley wall, predicted by histpred along\n"
-               "# profile_truth.hst with a gradient of 25 C/km (scripts/synthetic_study.py).\n")
+               "# profile_truth.hst with a gradient of 25 C/km, without noise (scripts/synthetic_study.py).\n")
     w = csv.DictWriter(text, fieldnames=fields, extrasaction="ignore", lineterminator="\n")
     w.writeheader()
     w.writerows(out)
