@@ -55,6 +55,11 @@ if(TARGET histpred OR TARGET histinv)
     "   along a history, and the thermal histories that fit a sample\n"
     "   (reversible-jump Markov chain Monte Carlo).\n")
 endif()
+if(TARGET thermochron_python)
+  string(APPEND thermo_description
+    " - the thermochron Python module: paths, samples, predictions and\n"
+    "   inversions as NumPy arrays (import thermochron; help(thermochron)).\n")
+endif()
 string(APPEND thermo_description
   "\n"
   "Every program has a manual page; examples are in\n"
@@ -79,6 +84,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # "Help" in ejectgui opens the user guide in Qt Assistant.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt5-assistant)
+# The Python module is built for one version of python3 and gives its
+# results as NumPy arrays (dpkg-shlibdeps sees neither).
+if(TARGET thermochron_python)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${THERMO_PYTHON_DEPENDS}")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

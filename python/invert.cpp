@@ -75,8 +75,8 @@ void show_progress(const inversion::Progress &p, const inversion::JobOptions &jo
     const long done = p.iterations.load();
     const bool burning = p.burnin.load() < job.settings.burnin * job.chains;
     char line[160];
-    std::snprintf(line, sizeof line, "\rinvert: %s, %ld of %ld iterations (%.1f %%)%s", burning ? "burn-in" : "sampling",
-                  done, total, 100.0 * done / total, last ? "\n" : "");
+    std::snprintf(line, sizeof line, "\rinvert: %s, %ld of %ld iterations (%.1f %%)%s",
+                  burning ? "burn-in" : "sampling", done, total, 100.0 * done / total, last ? "\n" : "");
     const py::object err = py::module_::import("sys").attr("stderr");
     err.attr("write")(line);
     err.attr("flush")();
@@ -161,11 +161,14 @@ py::dict chain_dict(const inversion::ChainResult &c, const inversion::Job &job)
     }
     std::vector<long long> iteration(c.iteration.begin(), c.iteration.end()), k(c.k.begin(), c.k.end()),
         tried(c.tried.begin(), c.tried.end()), accepted(c.accepted.begin(), c.accepted.end());
+    const std::size_t rows = c.path.size();
     return py::dict("iteration"_a = vector_array(iteration), "loglik"_a = vector_array(c.loglik),
-                    "k"_a = vector_array(k), "nodes"_a = matrix(nodes, nodes.size() / width, width), "offsets"_a = vector_array(offsets),
-                    "parameters"_a = matrix(params, c.path.size(), job.structure.parameters.size()),
-                    "kept"_a = matrix(c.kept, c.path.size(), job.likelihood->columns().size()), "tried"_a = vector_array(tried),
-                    "accepted"_a = vector_array(accepted), "evaluations"_a = c.evaluations);
+                    "k"_a = vector_array(k), "nodes"_a = matrix(nodes, nodes.size() / width, width),
+                    "offsets"_a = vector_array(offsets),
+                    "parameters"_a = matrix(params, rows, job.structure.parameters.size()),
+                    "kept"_a = matrix(c.kept, rows, job.likelihood->columns().size()),
+                    "tried"_a = vector_array(tried), "accepted"_a = vector_array(accepted),
+                    "evaluations"_a = c.evaluations);
 }
 
 // A temperature (or gradient) summary as a record array, under the names

@@ -80,7 +80,8 @@ Raises
             Path: point N (t Ma, T C): the first time must be in the past (negative, Ma)
             Path: point N (t Ma, T C): the last time must be the present (0)
             Path: point N (t Ma, T C): the geothermal gradient must lie between 0 and 500 C/km, found G
-            Path: point 1 (t Ma, T C): the history starts at t Ma, before the Earth formed (4567 Ma ago): are the times in ka?
+            Path: point 1 (t Ma, T C): the history starts at t Ma, before the Earth
+                formed (4567 Ma ago): are the times in ka? (or years?)
             times: a one-dimensional array is needed, found shape (2, 3)
             Path: times and temperatures differ in length (5 and 4)
         where N counts the points from 1.
@@ -121,8 +122,8 @@ Attributes
     header : list of str        the column names, as given
     rows : list of list of str  the cells of each row, as given
     grains, systems : list of str
-    eU_ppm : ndarray        effective uranium of each He grain, ppm:
-                            U + 0.238 Th + 0.0012 Sm (NaN for other data)
+    eU_ppm : ndarray            effective uranium of each He grain, ppm:
+                                U + 0.238 Th + 0.0012 Sm (NaN for other data)
     sites : list of str         the samples of a profile (one for a rock)
     warnings : list of str      the unusual values found
 )";
@@ -212,7 +213,8 @@ Returns
         n : int          the number of statistics
 )";
 
-const char *const kInvertDoc = R"(invert(sample, constraints, iterations=100000, burnin=None, chains=4, seed=1, threads=None, thin=None, prior_only=False, progress=None) -> dict
+const char *const kInvertDoc = R"(invert(sample, constraints, iterations=100000, burnin=None, chains=4, seed=1,
+       threads=None, thin=None, prior_only=False, progress=None) -> dict
 
 The thermal histories a sample's data allow: histinv's reversible-jump
 Markov chain Monte Carlo over piecewise-linear t-T paths.
@@ -325,15 +327,17 @@ py::list strings(const std::vector<std::string> &v)
 
 PYBIND11_MODULE(thermochron, m)
 {
+    // Each docstring starts with its own signature, as a manual page does.
+    py::options options;
+    options.disable_function_signatures();
     m.doc() = kModuleDoc;
     m.attr("__version__") = THERMO_VERSION;
     py::register_exception<Error>(m, "Error", PyExc_ValueError).doc() =
         "A fault of an input (a file, an array, an argument), with the message the command-line tools print.";
-    m.attr("ThermochronWarning") =
-        py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc("thermochron.ThermochronWarning",
-                                                                    "A value that is possible but unusual "
-                                                                    "(a likely unit slip), or chains that have not converged.",
-                                                                    PyExc_UserWarning, nullptr));
+    m.attr("ThermochronWarning") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+        "thermochron.ThermochronWarning",
+        "A value that is possible but unusual (a likely unit slip), or chains that have not converged.",
+        PyExc_UserWarning, nullptr));
     std::vector<double> grid;
     for (int k = 0; k < kLengthGrid; ++k)
         grid.push_back(grid_length(k));
@@ -341,12 +345,14 @@ PYBIND11_MODULE(thermochron, m)
 
     py::class_<History>(m, "Path", kPathDoc)
         .def(py::init(&history_from_arrays), "times"_a, "temperatures"_a, "gradients"_a = py::none())
-        .def_property_readonly("times", [](const History &h) { return values(h.path.time()); })
-        .def_property_readonly("temperatures", [](const History &h) { return values(h.path.temperature()); })
+        .def_property_readonly("times", [](const History &h) { return values(h.path.time()); },
+                               "Ma, oldest first (a read-only array)")
+        .def_property_readonly("temperatures", [](const History &h) { return values(h.path.temperature()); },
+                               "degrees C at each time (a read-only array)")
         .def_property_readonly("gradients",
                                [](const History &h) -> py::object {
                                    return h.gradient.empty() ? py::none() : py::object(values(h.gradient));
-                               })
+                               }, "C/km at each point, or None (a read-only array)")
         .def("__len__", [](const History &h) { return h.path.size(); })
         .def("__repr__", [](const History &h) {
             return "<thermochron.Path of " + std::to_string(h.path.size()) + " points from "
@@ -356,36 +362,38 @@ PYBIND11_MODULE(thermochron, m)
 
     py::class_<SampleData, std::shared_ptr<SampleData>>(m, "Sample", kSampleDoc)
         .def(py::init(&sample_from_python), "data"_a, "name"_a = "sample", "folder"_a = "")
-        .def_property_readonly("path", [](const SampleData &s) { return s.sample.path; })
-        .def_property_readonly("header", [](const SampleData &s) { return strings(s.sample.header); })
+        .def_property_readonly("path", [](const SampleData &s) { return s.sample.path; },
+                               "the name given, or the file read")
+        .def_property_readonly("header", [](const SampleData &s) { return strings(s.sample.header); },
+                               "the column names, as given")
         .def_property_readonly("rows",
                                [](const SampleData &s) {
                                    py::list rows;
                                    for (const models::Datum &d : s.sample.data)
                                        rows.append(strings(d.cells));
                                    return rows;
-                               })
+                               }, "the cells of each row, as given")
         .def_property_readonly("grains",
                                [](const SampleData &s) {
                                    py::list out;
                                    for (const models::Datum &d : s.sample.data)
                                        out.append(d.grain);
                                    return out;
-                               })
+                               }, "the grain of each row")
         .def_property_readonly("systems",
                                [](const SampleData &s) {
                                    py::list out;
                                    for (const models::Datum &d : s.sample.data)
                                        out.append(models::system_name(d.system));
                                    return out;
-                               })
+                               }, "the system of each row: AHe, ZHe, AFT, ZFT or VR")
         .def_property_readonly("sites",
                                [](const SampleData &s) {
                                    py::list out;
                                    for (const models::Site &site : s.sample.sites)
                                        out.append(site.name);
                                    return out;
-                               })
+                               }, "the samples (rocks) of the data, in order of first appearance")
         .def_property_readonly("eU_ppm",
                                [](const SampleData &s) {
                                    std::vector<double> eU;
@@ -394,8 +402,11 @@ PYBIND11_MODULE(thermochron, m)
                                                         ? inversion::effective_uranium(d)
                                                         : std::numeric_limits<double>::quiet_NaN());
                                    return values(eU);
-                               })
-        .def_property_readonly("warnings", [](const SampleData &s) { return strings(s.sample.warnings); })
+                               },
+                               "effective uranium of each He grain, ppm: U + 0.238 Th + 0.0012 Sm "
+                               "(NaN for other data)")
+        .def_property_readonly("warnings", [](const SampleData &s) { return strings(s.sample.warnings); },
+                               "the unusual values the reader found, one line each")
         .def("__len__", [](const SampleData &s) { return s.sample.data.size(); })
         .def("__repr__", [](const SampleData &s) {
             return "<thermochron.Sample " + s.sample.path + ": " + std::to_string(s.sample.data.size()) + " data>";
@@ -410,7 +421,8 @@ PYBIND11_MODULE(thermochron, m)
                  return c;
              }),
              "text"_a, "name"_a = "constraints")
-        .def_property_readonly("path", [](const inversion::Constraints &c) { return c.path; })
+        .def_property_readonly("path", [](const inversion::Constraints &c) { return c.path; },
+                               "the name given, or the file read")
         .def("__repr__", [](const inversion::Constraints &c) { return "<thermochron.Constraints " + c.path + ">"; });
 
     m.def(

@@ -118,7 +118,9 @@ py::dict fit(SampleData &s, const History &h, const py::object &gradient, bool n
         }
     }
     const std::size_t rows = n.size();
-    const auto numbers = [](const std::vector<double> &v) { return py::object(py::array_t<double>(v.size(), v.data())); };
+    const auto numbers = [](const std::vector<double> &v) {
+        return py::object(py::array_t<double>(v.size(), v.data()));
+    };
     py::object statistics = structured(
         {"sample", "grain", "system", "statistic", "n", "observed", "predicted", "sigma", "value", "p"},
         {py::module_::import("numpy").attr("array")(site, "dtype"_a = "U"),
