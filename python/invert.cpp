@@ -64,7 +64,7 @@ Run run_of(const SampleData &s, const inversion::Constraints &c, const InvertOpt
     r.threads = o.threads.is_none() ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
                                     : static_cast<int>(whole(o.threads, "threads", 1, 1024));
     r.progress = o.progress.is_none() ? py::module_::import("sys").attr("stderr").attr("isatty")().cast<bool>()
-                                      : o.progress.cast<bool>();
+                                      : static_cast<bool>(py::bool_(o.progress));
     return r;
 }
 

@@ -238,8 +238,9 @@ Parameters
                          it is a terminal)
 
 The chains run without the GIL: other Python threads go on meanwhile.
-Ctrl-C (KeyboardInterrupt) stops them after their current slice of 100
-iterations and raises KeyboardInterrupt; nothing is returned.
+Called from the main thread, Ctrl-C (KeyboardInterrupt) stops them after
+their current slice of 100 iterations and raises KeyboardInterrupt; nothing
+is returned.
 
 Returns
     dict with
@@ -323,6 +324,32 @@ py::list strings(const std::vector<std::string> &v)
     return out;
 }
 
+// A function of a sample along a history, taking either as an object or
+// as the name of its file.
+template <class Result>
+auto along(Result (*f)(SampleData &, const History &, const py::object &, bool))
+{
+    return [f](const py::object &sample, const py::object &path, const py::object &gradient, bool normalise) {
+        const std::shared_ptr<SampleData> s = sample_of(sample);
+        return f(*s, history_of(path), gradient, normalise);
+    };
+}
+
+// A list of one value of each item.
+template <class T, class F>
+py::list each(const std::vector<T> &items, F value)
+{
+    py::list out;
+    for (const T &item : items)
+        out.append(value(item));
+    return out;
+}
+
+py::list row_cells(const models::Datum &d) { return strings(d.cells); }
+std::string grain_of(const models::Datum &d) { return d.grain; }
+const char *system_of(const models::Datum &d) { return models::system_name(d.system); }
+std::string site_name(const models::Site &s) { return s.name; }
+
 }  // namespace
 
 PYBIND11_MODULE(thermochron, m)
@@ -366,34 +393,14 @@ PYBIND11_MODULE(thermochron, m)
                                "the name given, or the file read")
         .def_property_readonly("header", [](const SampleData &s) { return strings(s.sample.header); },
                                "the column names, as given")
-        .def_property_readonly("rows",
-                               [](const SampleData &s) {
-                                   py::list rows;
-                                   for (const models::Datum &d : s.sample.data)
-                                       rows.append(strings(d.cells));
-                                   return rows;
-                               }, "the cells of each row, as given")
-        .def_property_readonly("grains",
-                               [](const SampleData &s) {
-                                   py::list out;
-                                   for (const models::Datum &d : s.sample.data)
-                                       out.append(d.grain);
-                                   return out;
-                               }, "the grain of each row")
-        .def_property_readonly("systems",
-                               [](const SampleData &s) {
-                                   py::list out;
-                                   for (const models::Datum &d : s.sample.data)
-                                       out.append(models::system_name(d.system));
-                                   return out;
-                               }, "the system of each row: AHe, ZHe, AFT, ZFT or VR")
-        .def_property_readonly("sites",
-                               [](const SampleData &s) {
-                                   py::list out;
-                                   for (const models::Site &site : s.sample.sites)
-                                       out.append(site.name);
-                                   return out;
-                               }, "the samples (rocks) of the data, in order of first appearance")
+        .def_property_readonly("rows", [](const SampleData &s) { return each(s.sample.data, &row_cells); },
+                               "the cells of each row, as given")
+        .def_property_readonly("grains", [](const SampleData &s) { return each(s.sample.data, &grain_of); },
+                               "the grain of each row")
+        .def_property_readonly("systems", [](const SampleData &s) { return each(s.sample.data, &system_of); },
+                               "the system of each row: AHe, ZHe, AFT, ZFT or VR")
+        .def_property_readonly("sites", [](const SampleData &s) { return each(s.sample.sites, &site_name); },
+                               "the samples (rocks) of the data, in order of first appearance")
         .def_property_readonly("eU_ppm",
                                [](const SampleData &s) {
                                    std::vector<double> eU;
@@ -447,20 +454,9 @@ rows name, relative to its folder. Raises Error with the reader's message
 A constraints file (see Constraints and histinv(1)). Raises Error with the
 reader's message (file:line: statement: ...).)");
 
-    m.def(
-        "predict",
-        [](const py::object &sample, const py::object &path, const py::object &gradient, bool normalise) {
-            const std::shared_ptr<SampleData> s = sample_of(sample);
-            return predict(*s, history_of(path), gradient, normalise);
-        },
-        "sample"_a, "path"_a, "gradient"_a = py::none(), "normalise"_a = true, kPredictDoc);
-    m.def(
-        "fit",
-        [](const py::object &sample, const py::object &path, const py::object &gradient, bool normalise) {
-            const std::shared_ptr<SampleData> s = sample_of(sample);
-            return fit(*s, history_of(path), gradient, normalise);
-        },
-        "sample"_a, "path"_a, "gradient"_a = py::none(), "normalise"_a = true, kFitDoc);
+    m.def("predict", along(&predict), "sample"_a, "path"_a, "gradient"_a = py::none(), "normalise"_a = true,
+          kPredictDoc);
+    m.def("fit", along(&fit), "sample"_a, "path"_a, "gradient"_a = py::none(), "normalise"_a = true, kFitDoc);
     m.def(
         "invert",
         [](const py::object &sample, const py::object &constraints, const py::object &iterations,

@@ -1,7 +1,8 @@
 """The example script: it draws its figure, and what it shows is what
 radiation damage does to He retention (Flowers et al. 2009)."""
 
-import importlib.util
+import runpy
+from types import SimpleNamespace
 
 import numpy as np
 
@@ -9,10 +10,9 @@ from conftest import EXAMPLES
 
 
 def example():
-    spec = importlib.util.spec_from_file_location("age_eu", EXAMPLES / "python" / "age_eu.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Run from its source (an import would leave a __pycache__ among the
+    # examples, which the package installs).
+    return SimpleNamespace(**runpy.run_path(str(EXAMPLES / "python" / "age_eu.py"), run_name="age_eu"))
 
 
 def test_ages_rise_with_eU_and_fall_with_the_holding_temperature(tmp_path):
