@@ -24,7 +24,7 @@ std::vector<double> gradient_of(const SampleData &s, const History &h, const py:
     HistpredOptions o;
     o.history = h.name;
     if (!gradient.is_none()) {
-        const double g = gradient.cast<double>();
+        const double g = py::float_(gradient);
         if (!(g >= 0 && g <= 500))
             throw Error("gradient: " + models::csv::number_text(g) + " is not a gradient from 0 to 500 C/km");
         o.has_gradient = true;
@@ -118,17 +118,15 @@ py::dict fit(SampleData &s, const History &h, const py::object &gradient, bool n
         }
     }
     const std::size_t rows = n.size();
+    const py::module_ np = py::module_::import("numpy");
+    const auto text = [&np](const py::list &v) { return np.attr("array")(v, "dtype"_a = "U"); };
     const auto numbers = [](const std::vector<double> &v) {
         return py::object(py::array_t<double>(v.size(), v.data()));
     };
     py::object statistics = structured(
         {"sample", "grain", "system", "statistic", "n", "observed", "predicted", "sigma", "value", "p"},
-        {py::module_::import("numpy").attr("array")(site, "dtype"_a = "U"),
-         py::module_::import("numpy").attr("array")(grain, "dtype"_a = "U"),
-         py::module_::import("numpy").attr("array")(system, "dtype"_a = "U"),
-         py::module_::import("numpy").attr("array")(statistic, "dtype"_a = "U"),
-         py::object(py::array_t<long long>(rows, n.data())), numbers(observed), numbers(predicted_value),
-         numbers(sigma), numbers(value), numbers(prob)},
+        {text(site), text(grain), text(system), text(statistic), py::object(py::array_t<long long>(rows, n.data())),
+         numbers(observed), numbers(predicted_value), numbers(sigma), numbers(value), numbers(prob)},
         rows);
     const models::Verdict v = models::verdict_of(prob);
     double least = kNaN;
