@@ -61,6 +61,11 @@ if(TARGET histgui)
     "   typed, the constraint boxes drawn on a time-temperature canvas, the run\n"
     "   followed, stopped and resumed, and its figures and tables.\n")
 endif()
+if(TARGET thermochron_python)
+  string(APPEND thermo_description
+    " - the thermochron Python module: paths, samples, predictions and\n"
+    "   inversions as NumPy arrays (import thermochron; help(thermochron)).\n")
+endif()
 string(APPEND thermo_description
   "\n"
   "Every program has a manual page; examples are in\n"
@@ -85,6 +90,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # "Help" in ejectgui and histgui opens the user guide in Qt Assistant.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt5-assistant)
+# The Python module is built for one version of python3 and gives its
+# results as NumPy arrays (dpkg-shlibdeps sees neither).
+if(TARGET thermochron_python)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${THERMO_PYTHON_DEPENDS}")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -107,6 +107,15 @@ bool read_constraints(const std::string &path, Constraints *out, std::string *me
         *message = path + ": cannot open the constraints file";
         return false;
     }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parse_constraints(text.str(), path, out, message);
+}
+
+bool parse_constraints(const std::string &statements, const std::string &path, Constraints *out,
+                       std::string *message)
+{
+    std::istringstream file(statements);
     Constraints c;
     c.path = path;
     bool has_start = false, has_trange = false;

@@ -63,4 +63,9 @@ inline constexpr double kMaxGradient = 500;
 // given.
 bool read_constraints(const std::string &path, Constraints *out, std::string *message);
 
+// The same checks on the statements of a constraints file already in
+// memory; path names them in messages.
+bool parse_constraints(const std::string &statements, const std::string &path, Constraints *out,
+                       std::string *message);
+
 }  // namespace inversion

@@ -776,13 +776,19 @@ const char *system_name(System system)
 
 bool read_sample(const std::string &path, Sample *out, std::string *message)
 {
-    FileState state;
-    state.file = csv::shown(path);
-    state.folder = std::filesystem::path(path).parent_path();
-    state.default_sample = std::filesystem::path(path).stem().string();
     std::string text, why;
     if (!csv::load(path, false, &text, &why))
-        return fail(message, state.file + ": " + why);
+        return fail(message, csv::shown(path) + ": " + why);
+    return parse_sample(text, path, std::filesystem::path(path).parent_path().string(), out, message);
+}
+
+bool parse_sample(const std::string &text, const std::string &path, const std::string &folder, Sample *out,
+                  std::string *message)
+{
+    FileState state;
+    state.file = csv::shown(path);
+    state.folder = folder;
+    state.default_sample = std::filesystem::path(path).stem().string();
     csv::Reader reader(text);
     csv::Record r;
     csv::Fault fault;

@@ -208,6 +208,12 @@ struct Sample {
 // counts down from the highest or the shallowest.
 bool read_sample(const std::string &path, Sample *out, std::string *message);
 
+// The same checks on the text of a sample file already in memory: path names
+// it in messages (and gives the sample's default name, its stem), and the
+// files its rows name are looked for in folder ("" is the working folder).
+bool parse_sample(const std::string &text, const std::string &path, const std::string &folder, Sample *out,
+                  std::string *message);
+
 // Reads and checks a track-length file: one track per line,
 // "length_um[,c_axis_angle_deg]"; lines starting with '#' and blank lines
 // are skipped; an optional first line names the columns (any first line

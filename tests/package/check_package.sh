@@ -3,8 +3,9 @@
 # lintian finds no error in it, and once unpacked (dpkg-deb -x) into a scratch
 # root its programs, pages and files work as installed ones would: diffage on
 # an example history, ejectsim on an example input through its /usr/bin link,
-# man -l on every page, and ejectgui finding its simulator, media and help
-# from its /usr/bin link.
+# man -l on every page, ejectgui finding its simulator, media and help
+# from its /usr/bin link, and Debian's python3 importing the thermochron
+# module from the place the package gives it.
 # Usage: tests/package/check_package.sh [build folder]   (default: build)
 set -uo pipefail
 
@@ -209,6 +210,25 @@ histgui_draws_the_example() {
     file "$work/histgui.png" | grep -q 'PNG image data, 1280 x 800' || { file "$work/histgui.png"; return 1; }
     grep -F "/usr/lib/thermochron/bin/../../../bin/histinv\"" "$scratch/strace-histgui" | grep -v ENOENT ||
         { echo "histgui did not find the packaged histinv"; return 1; }
+# Debian's python3 finds modules in /usr/lib/python3/dist-packages: there
+# the module imports, its help reads, and its predictions along the packaged
+# example are those of the packaged histpred, digit for digit.
+python_module_imports() {
+    local site=$root/usr/lib/python3/dist-packages ex=$root/usr/share/doc/thermochron/examples/sample
+    local modules=("$site"/thermochron.cpython-*.so) help ages expected
+    [ -f "${modules[0]}" ] || { echo "no thermochron module in /usr/lib/python3/dist-packages"; return 1; }
+    grep -q 'python3-numpy' <<<"$(dpkg-deb -f "$deb" Depends)" || { echo "python3-numpy not in Depends"; return 1; }
+    help=$(cd "$work" && PYTHONPATH=$site PAGER=cat /usr/bin/python3 -c "import thermochron; help(thermochron)") ||
+        return 1
+    grep -q '^NAME' <<<"$help" && grep -q 'predict(sample, path' <<<"$help" || { echo "$help" | head; return 1; }
+    ages=$(cd "$work" && PYTHONPATH=$site /usr/bin/python3 -c '
+import sys, thermochron
+table = thermochron.predict(sys.argv[1], sys.argv[2])
+print("\n".join("%.10g" % a for a in table["pred_age_Ma"]))' "$ex/rock.csv" "$ex/cooling.hst") || return 1
+    expected=$("$root/usr/bin/histpred" -t "$ex/cooling.hst" -s "$ex/rock.csv" |
+        /usr/bin/python3 -c 'import csv, sys; print("\n".join(r["pred_age_Ma"] for r in csv.DictReader(sys.stdin)))')
+    echo "$ages"
+    [ -n "$ages" ] && [ "$ages" = "$expected" ] || { echo "histpred gives"; echo "$expected"; return 1; }
 }
 
 check "lintian reports no error" lintian_clean
@@ -222,6 +242,7 @@ check "ejectgui's simulator, media and help in place" ejectgui_files_in_place
 check "ejectgui -d starts from /usr/bin and reads its media" ejectgui_starts_from_its_link
 check "histgui's help, desktop entry and link in place" histgui_files_in_place
 check "histgui draws the example and finds the packaged histinv" histgui_draws_the_example
+check "python3 imports the thermochron module from the package" python_module_imports
 
 echo "package: $passed passed, $failed failed"
 [ $failed -eq 0 ]
