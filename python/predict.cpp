@@ -101,10 +101,9 @@ py::dict fit(SampleData &s, const History &h, const py::object &gradient, bool n
     std::vector<long long> n;
     std::vector<double> observed, predicted_value, sigma, value, prob;
     const auto cell = [](double v) { return std::isfinite(v) ? v : kNaN; };
-    const models::ModelSettings settings;
     for (std::size_t i = 0; i < s.sample.data.size(); ++i) {
         const models::Datum &d = s.sample.data[i];
-        for (const models::FitStatistic &f : models::datum_fit(d, p[i], set.datum(i), settings.model_error)) {
+        for (const models::FitStatistic &f : set.datum(i).fit(p[i])) {
             site.append(d.site < s.sample.sites.size() ? s.sample.sites[d.site].name : "");
             grain.append(d.grain);
             system.append(models::system_name(d.system));
