@@ -271,7 +271,7 @@ bool parse_constraints(const std::string &statements, const std::string &path, C
         }
     if (c.has_present_gradient && !c.has_gradient) {
         *message = at_line(path, present_gradient_line,
-                           "present_gradient: give the gradient's range first (a line \"gradient G_min G_max\")");
+                           "present_gradient: it needs the gradient's range (a line \"gradient G_min G_max\")");
         return false;
     }
     if (c.has_present_gradient && !(c.present_G_mean >= c.G_min && c.present_G_mean <= c.G_max)) {

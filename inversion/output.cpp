@@ -236,14 +236,17 @@ std::string predictions_text(const Report &r)
                                        "observed_mtl_um", "pred_mtl_um", "pred_mtl_lo95_um", "pred_mtl_hi95_um",
                                        "maxlik_mtl_um", "observed_projected_mtl_um", "pred_projected_mtl_um",
                                        "pred_projected_mtl_lo95_um", "pred_projected_mtl_hi95_um",
-                                       "maxlik_projected_mtl_um"};
+                                       "maxlik_projected_mtl_um", "observed_ro_pct", "observed_ro_sd_pct",
+                                       "pred_ro_pct", "pred_ro_lo95_pct", "pred_ro_hi95_pct", "maxlik_ro_pct"};
     for (const char *p : {"radius_um", "eU_factor", "kinetic"})
         for (const char *what : {"measured_", "post_", "post_lo95_", "post_hi95_"})
             header.push_back(std::string(what) + p);
     // How well the best history fits each datum (HeFTy's statistics).
-    for (const char *f : {"maxlik_age_z", "maxlik_age_p", "maxlik_ks_d", "maxlik_ks_p", "maxlik_mtl_z", "maxlik_mtl_p",
-                          "maxlik_verdict"})
-        header.push_back(f);
+    for (const std::string f : {"age_z", "ks_d", "mtl_z", "counts_chi2", "ro_z", "ratio_chi2"}) {
+        header.push_back("maxlik_" + f);
+        header.push_back("maxlik_" + f.substr(0, f.find('_')) + "_p");
+    }
+    header.push_back("maxlik_verdict");
     std::string out = csv_row(header);
 
     // The predictions of the best history, and their fit.
@@ -256,12 +259,12 @@ std::string predictions_text(const Report &r)
     }
     for (std::size_t i = 0; i < job.sample.data.size(); ++i) {
         const models::Datum &d = job.sample.data[i];
-        const bool ft = d.system == models::System::AFT;
-        const Interval age = predicted ? interval_of(kept_column(r, "pred_age_Ma:" + d.grain))
-                                       : Interval{};
-        const Interval mtl = predicted && ft
-                                 ? interval_of(kept_column(r, "pred_mtl_um:" + d.grain))
-                                 : Interval{};
+        const std::string label = datum_label(job.sample, i);
+        const bool vr = d.system == models::System::VR;
+        const bool ft = d.system == models::System::AFT || d.system == models::System::ZFT;
+        const Interval age = predicted && !vr ? interval_of(kept_column(r, "pred_age_Ma:" + label)) : Interval{};
+        const Interval ro = predicted && vr ? interval_of(kept_column(r, "pred_ro_pct:" + label)) : Interval{};
+        const Interval mtl = predicted && ft ? interval_of(kept_column(r, "pred_mtl_um:" + label)) : Interval{};
         const bool projected = ft && d.lengths.has_angles;
         const bool lengths = ft && !d.lengths.tracks.empty();
         const double best_mtl = best.empty() || !ft ? NAN : best[i].mtl_um;
@@ -270,12 +273,13 @@ std::string predictions_text(const Report &r)
         std::vector<std::string> cells = {
             models::csv_quote(d.grain), models::csv_quote(job.structure.names[d.site]), models::system_name(d.system),
             d.has_age ? number(d.age_Ma) : "", d.has_age ? number(d.age_sd_Ma) : "", number(age.mean),
-            number(age.lo), number(age.hi), number(best.empty() ? NAN : best[i].age_Ma),
+            number(age.lo), number(age.hi), number(best.empty() || vr ? NAN : best[i].age_Ma),
             number(lengths ? measured_mean_length(d) : NAN), number(measured_pred.mean), number(measured_pred.lo),
             number(measured_pred.hi), number(projected ? NAN : best_mtl),
             number(projected ? mean(job.model.model(d.site).observed_lengths(job.model.local(i))) : NAN),
             number(projected_pred.mean), number(projected_pred.lo), number(projected_pred.hi),
-            number(projected ? best_mtl : NAN)};
+            number(projected ? best_mtl : NAN), number(vr ? d.ro_pct : NAN), number(vr ? d.ro_sd_pct : NAN),
+            number(ro.mean), number(ro.lo), number(ro.hi), number(best.empty() || !vr ? NAN : best[i].ro_pct)};
         // The grain's parameters: as measured, and their posterior.
         for (const models::ParameterKind kind : {models::ParameterKind::Radius, models::ParameterKind::EUFactor,
                                                  models::ParameterKind::Dpar}) {
@@ -294,7 +298,7 @@ std::string predictions_text(const Report &r)
             for (double v : {measured, post.mean, post.lo, post.hi})
                 cells.push_back(number(v));
         }
-        for (const char *name : {"age_z", "lengths_ks", "mtl_z"}) {
+        for (const char *name : {"age_z", "lengths_ks", "mtl_z", "counts_chi2", "ro_z", "ratio_chi2"}) {
             double value = NAN, p = NAN;
             for (const models::FitStatistic &f : fit.empty() ? std::vector<models::FitStatistic>{} : fit[i])
                 if (std::string(f.name) == name) {
@@ -473,8 +477,9 @@ std::string diagnostics_text(const Report &r, const std::vector<std::string> &wa
                 all.insert(all.end(), d.begin(), d.end());
             best_verdict = models::verdict_name(models::fit_verdict(all));
         }
-        out += "\nfit (HeFTy's statistics: a z-score for each age and mean length, the Kolmogorov-Smirnov test\n"
-               "for each set of lengths; a history is good when every p >= 0.5, acceptable when every p >= 0.05):\n";
+        out += "\nfit (HeFTy's statistics: a z-score for each age, mean length and %Ro, the Kolmogorov-Smirnov\n"
+               "test for each set of lengths, a chi-square for grain counts and for 4He/3He steps; a history is\n"
+               "good when every p >= 0.5, acceptable when every p >= 0.05):\n";
         line("  the maximum-likelihood history: %s\n", best_verdict.c_str());
         if (judged > 0)
             line("  of %ld posterior samples judged: %.1f %% good, %.1f %% acceptable (good included)\n", judged,

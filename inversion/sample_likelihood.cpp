@@ -69,13 +69,32 @@ void SampleLikelihood::accept()
     current_.swap(candidate_);
 }
 
+std::string datum_label(const models::Sample &sample, std::size_t i)
+{
+    const models::Datum &d = sample.data[i];
+    return sample.sites.size() > 1 ? sample.sites[d.site].name + "/" + d.grain : d.grain;
+}
+
+namespace {
+
+bool has_lengths(const models::Datum &d)
+{
+    return d.system == models::System::AFT || d.system == models::System::ZFT;
+}
+
+}  // namespace
+
 std::vector<std::string> SampleLikelihood::columns() const
 {
     std::vector<std::string> out;
-    for (const models::Datum &d : sample_->data) {
-        out.push_back("pred_age_Ma:" + d.grain);
-        if (d.system == models::System::AFT)
-            out.push_back("pred_mtl_um:" + d.grain);
+    for (std::size_t i = 0; i < sample_->data.size(); ++i) {
+        const models::Datum &d = sample_->data[i];
+        const std::string label = datum_label(*sample_, i);
+        out.push_back((d.system == models::System::VR ? "pred_ro_pct:" : "pred_age_Ma:") + label);
+        if (has_lengths(d))
+            out.push_back("pred_mtl_um:" + label);
+        for (std::size_t k = 0; k < d.steps.size(); ++k)
+            out.push_back("pred_ratio:" + label + ":" + std::to_string(k + 1));
     }
     return out;
 }
@@ -83,9 +102,12 @@ std::vector<std::string> SampleLikelihood::columns() const
 void SampleLikelihood::keep(const PathState &, std::vector<double> *row)
 {
     for (std::size_t i = 0; i < sample_->data.size(); ++i) {
-        row->push_back(current_[i].age_Ma);
-        if (sample_->data[i].system == models::System::AFT)
-            row->push_back(current_[i].mtl_um);
+        const models::Datum &d = sample_->data[i];
+        const models::Prediction &p = current_[i];
+        row->push_back(d.system == models::System::VR ? p.ro_pct : p.age_Ma);
+        if (has_lengths(d))
+            row->push_back(p.mtl_um);
+        row->insert(row->end(), p.ratio.begin(), p.ratio.end());
     }
 }
 

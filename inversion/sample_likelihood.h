@@ -40,6 +40,11 @@ private:
     std::vector<std::size_t> with_lengths_;
 };
 
+// How the kept columns and the outputs name datum i: its grain, or
+// "sample/grain" in a file of several samples (a grain's name is unique
+// within its sample only).
+std::string datum_label(const models::Sample &sample, std::size_t i);
+
 // The data whose predicted length densities a chain keeps: the fission-track
 // data with lengths, in sample order.
 std::vector<std::size_t> datums_with_lengths(const models::Sample &sample);

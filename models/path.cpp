@@ -233,12 +233,6 @@ HistoryRead read_history(const std::string &file)
         r.message = point_message(file, lines[where], where, path_fault_text(fault));
         return r;
     }
-    for (std::size_t j = 0; j < G.size(); ++j)
-        if (!(G[j] >= 0 && G[j] <= 500)) {
-            r.message = point_message(file, lines[j], j, "the geothermal gradient must lie between 0 and 500 C/km, "
-                                                         "found " + csv::number_text(G[j]));
-            return r;
-        }
     if (-t.front() > kEarthAgeMa) {
         r.message = point_message(file, lines[0], 0, "the history starts at " + csv::number_text(t.front()) +
                                                          " Ma, before the Earth formed (4567 Ma ago): are the times in " +
@@ -277,6 +271,18 @@ HistoryRead read_history(const std::string &file)
         if (graded)
             G.resize(i);
     }
+    // The gradient as given, and as the history is continued to the
+    // present (which may carry it out of the range).
+    for (std::size_t j = 0; j < G.size(); ++j)
+        if (!(G[j] >= 0 && G[j] <= 500)) {
+            const bool given = j < n;   // not the point the extension to 0 Ma added
+            const std::string value = "found " + csv::number_text(G[j]);
+            r.message = given ? point_message(file, lines[j], j, "the geothermal gradient must lie between 0 and 500 "
+                                                                 "C/km, " + value)
+                              : file + ": the history continued to the present (0 Ma) takes the gradient to "
+                                    + csv::number_text(G[j]) + " C/km, outside 0 to 500 C/km: give a point at 0 Ma";
+            return r;
+        }
     if (make_path(t, T, &r.path, &where) != PathFault::None) {
         // Only the point made at the present can fail now.
         r.message = file + ": the history continued to the present (0 Ma) reaches "

@@ -11,6 +11,7 @@
 
 #include "csv.h"
 #include "models/fission_track.h"
+#include "models/ft_counts.h"
 #include "models/vitrinite.h"
 #include "models/zircon_ft.h"
 #include "grain_files.h"
@@ -488,6 +489,22 @@ bool read_lengths(const Row &row, FileState *state, std::string *message, Datum 
     return true;
 }
 
+// The age the counts give alone, with the row's calibration: older than the
+// Earth, the calibration is in another unit (most often an LA-ICP-MS zeta,
+// whose unit follows the U proxy's).
+bool plausible_pooled_age(const Row &row, const FtCounts &c)
+{
+    const double age = pooled_age(c).age_Ma;
+    if (!(age > kEarthAgeMa))
+        return true;
+    return row.fail(kZeta, "the counts give a pooled age of " + number_text(age) + " Ma with zeta " +
+                               number_text(c.zeta) + ", older than the Earth (4567 Ma): is zeta in the unit its "
+                               "method needs (" + (c.method == FtCounts::Method::ExternalDetector
+                                                       ? "yr cm2 for the external detector"
+                                                       : "Myr times the unit of the U proxy times cm2 for LA-ICP-MS") +
+                               ")?");
+}
+
 bool read_counts(const Row &row, FileState *state, std::string *message, Datum *d)
 {
     if (!row.filled(kCountsFile)) {
@@ -512,10 +529,10 @@ bool read_counts(const Row &row, FileState *state, std::string *message, Datum *
         for (Col col : {kRhoD, kNd})
             if (row.filled(col))
                 return row.unwanted(col, "LA-ICP-MS counts have no dosimeter: a row with them");
-        return true;
+        return plausible_pooled_age(row, c);
     }
     if (!row.required_number(kRhoD, kRhoDBounds, who, &c.rho_d_cm2) ||
-        !row.required_count(kNd, kNdBounds, who, &c.Nd))
+        !row.required_count(kNd, kNdBounds, who, &c.Nd) || !plausible_pooled_age(row, c))
         return false;
     if (c.zeta < kLowZeta || c.zeta > kHighZeta)
         row.warn(kZeta, "zeta " + number_text(c.zeta) +

@@ -43,8 +43,9 @@ void ZftDatum::predict(const PathTables &tables, Prediction *out)
 
 FitStatistic ZftDatum::mean_length(const Prediction &p) const
 {
-    const ZFit z = age_fit(p.mtl_um, mean_length_, mean_length_se_, 0);
-    return {"mtl_z", lengths_.size(), z.observed, z.predicted, z.sigma, z.z, z.p};
+    // As for apatite (mean_length_fit): z = (observed - predicted)/sigma.
+    const double z = (mean_length_ - p.mtl_um) / mean_length_se_;
+    return {"mtl_z", lengths_.size(), mean_length_, p.mtl_um, mean_length_se_, z, two_sided_p(z)};
 }
 
 std::vector<FitStatistic> ZftDatum::fit(const Prediction &p) const

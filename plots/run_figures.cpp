@@ -11,6 +11,8 @@
 #include "plots/figures.h"
 #include "plots/output.h"
 #include "plots/report.h"
+#include "models/step_heating.h"
+#include "models/vitrinite.h"
 
 namespace plots {
 
@@ -182,7 +184,9 @@ bool is_he(const models::Datum &d)
 
 Interval predicted_age(const Report &r, const models::Datum &d)
 {
-    return interval_of(inversion::kept_column(r, "pred_age_Ma:" + d.grain));
+    const auto &data = r.job->sample.data;
+    return interval_of(inversion::kept_column(
+        r, "pred_age_Ma:" + inversion::datum_label(r.job->sample, static_cast<std::size_t>(&d - data.data()))));
 }
 
 AgeFigure ages(const Report &r, const RunFigureOptions &o)
@@ -294,6 +298,65 @@ GradientFigure gradient(const Report &r, const RunFigureOptions &o)
     return fig;
 }
 
+std::string label_of(const Report &r, const models::Datum &d)
+{
+    const auto &data = r.job->sample.data;
+    return inversion::datum_label(r.job->sample, static_cast<std::size_t>(&d - data.data()));
+}
+
+bool has_vitrinite(const inversion::Job &job)
+{
+    return std::any_of(job.sample.data.begin(), job.sample.data.end(),
+                       [](const models::Datum &d) { return d.system == models::System::VR; });
+}
+
+// Observed %Ro against the posterior prediction, and %Ro along the
+// maximum-likelihood history of the reference sample (the first vitrinite
+// datum's kinetics).
+VitriniteFigure vitrinite(const Report &r, const RunFigureOptions &o)
+{
+    VitriniteFigure fig;
+    fig.options = options_of(o, title_of(r, o, "vitrinite reflectance"));
+    const models::Datum *first = nullptr;
+    for (const models::Datum &d : r.job->sample.data) {
+        if (d.system != models::System::VR)
+            continue;
+        first = first ? first : &d;
+        const Interval p = interval_of(inversion::kept_column(r, "pred_ro_pct:" + label_of(r, d)));
+        fig.points.push_back({d.grain, d.ro_pct, d.ro_sd_pct, p.mean, p.lo, p.hi});
+    }
+    const PathState *best = inversion::best_of(r);
+    models::Path path;
+    if (first && best && best->path(0, &path) == models::PathFault::None) {
+        const models::VitriniteKinetics &kinetics = models::vitrinite_kinetics(first->vr_model);
+        for (int k = 0; k <= 100; ++k)
+            fig.history.x.push_back(path.time().front() * (1 - k / 100.0));
+        fig.history.x.back() = 0;
+        fig.history.y = models::vitrinite_ro_history(kinetics, path, fig.history.x);
+    }
+    return fig;
+}
+
+// The observed ratio evolution of a step-heating grain against the
+// posterior prediction at each step.
+RatioEvolutionFigure ratio_evolution(const Report &r, const RunFigureOptions &o, const models::Datum &d)
+{
+    RatioEvolutionFigure fig;
+    fig.options = options_of(o, title_of(r, o, "4He/3He of " + d.grain));
+    const models::ObservedRatios observed = models::observed_ratios(d.steps);
+    fig.f3_cum = observed.f3_cum;
+    for (std::size_t k = 0; k < d.steps.size(); ++k) {
+        fig.observed.push_back(observed.used[k] ? observed.ratio[k] : NAN);
+        fig.observed_sd.push_back(observed.used[k] ? observed.sd[k] : NAN);
+        const Interval p =
+            interval_of(inversion::kept_column(r, "pred_ratio:" + label_of(r, d) + ":" + std::to_string(k + 1)));
+        fig.predicted.push_back(p.mean);
+        fig.lo95.push_back(p.lo);
+        fig.hi95.push_back(p.hi);
+    }
+    return fig;
+}
+
 std::string number(double v, const char *format = "%.4g")
 {
     if (!std::isfinite(v))
@@ -320,6 +383,11 @@ std::vector<std::string> run_figure_names(const inversion::Job &job)
         out.push_back("age_elevation");
         out.push_back("gradient");
     }
+    if (has_vitrinite(job))
+        out.push_back("vitrinite");
+    for (const models::Datum &d : job.sample.data)
+        if (!d.steps.empty())
+            out.push_back("ratios_" + names.unique(d.grain));
     return out;
 }
 
@@ -395,6 +463,18 @@ bool RunFigures::draw_all(std::string *message)
                  gradient(r_, o_)))
             return false;
     }
+    if (has_vitrinite(job)
+        && !add("vitrinite", "Observed vitrinite reflectance against the posterior prediction (mean and 95 % "
+                             "interval), and %Ro along the maximum-likelihood history.",
+                draw_vitrinite, vitrinite(r_, o_)))
+        return false;
+    for (const models::Datum &d : job.sample.data)
+        if (!d.steps.empty()
+            && !add("ratios_" + names.unique(d.grain),
+                    "4He/3He ratio evolution of " + d.grain + ": each step's 4He/3He over the bulk ratio against "
+                    "the cumulative 3He fraction, observed and predicted (mean and 95 % interval).",
+                    draw_ratio_evolution, ratio_evolution(r_, o_, d)))
+            return false;
     drawn_ = true;
     return true;
 }

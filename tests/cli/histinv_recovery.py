@@ -48,5 +48,5 @@ CASES = [
          tool="histinv",
          args=["-s", os.path.join(SAMPLE, "rock_apatite.csv"), "-c", os.path.join(SAMPLE, "free.con"), "-o", "post",
                "-n", "20000", "-b", "20000", "-j", "2"],
-         check=recovered, timeout=1500),
+         stderr=None, check=recovered, timeout=1500),
 ]

@@ -35,6 +35,7 @@ How a page is written for these checks:
 """
 
 import argparse
+import glob
 import gzip
 import os
 import re
@@ -149,9 +150,9 @@ class Install:
 
     def page_source(self, name):
         """Where a page is kept in the source tree (for messages)."""
-        for pattern in ("tools/{0}/{0}.1", "sim/{0}.1", "gui/{0}.1", "gui/{0}/{0}.1"):
-            path = os.path.join(self.source, pattern.format(name))
-            if os.path.exists(path):
+        # A program may share its tool's folder (histinv-mpi, beside histinv).
+        for pattern in ("tools/{0}/{0}.1", "tools/*/{0}.1", "sim/{0}.1", "gui/{0}.1", "gui/{0}/{0}.1"):
+            for path in sorted(glob.glob(os.path.join(self.source, pattern.format(name)))):
                 return os.path.relpath(path, self.source)
         return f"{name}.1"
 

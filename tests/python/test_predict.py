@@ -109,7 +109,7 @@ BAD_SAMPLES = {
                    "Th_ppm": [5, None]},
     "unknown system": {"grain": ["a"], "system": ["XHe"]},
     "no track file": {"grain": ["f"], "system": ["AFT"], "dpar_um": [1.9], "lengths_file": ["none.csv"]},
-    "a datum the models do not predict": {"grain": ["v"], "system": ["VR"], "ro_pct": [0.6], "ro_sd_pct": [0.05]},
+    "a vitrinite reflectance of 0": {"grain": ["v"], "system": ["VR"], "ro_pct": [0], "ro_sd_pct": [0.05]},
 }
 
 

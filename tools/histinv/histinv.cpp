@@ -106,12 +106,16 @@ std::string histinv_help(bool mpi)
         text += "Usage: histinv -s SAMPLE.csv -c CONSTRAINTS -o OUTDIR [-n ITERATIONS] [-b BURNIN]\n"
                 "               [--chains K] [-j THREADS] [--seed S] [--thin M] [--prior-only]\n"
                 "               [--overwrite] [--quiet] [--progress-json] [--strict]\n"
+                "               [--checkpoint-minutes M] [--title TEXT] [--truth HISTORY]\n"
+                "               [--dpi N] [--envelopes]\n"
                 "       histinv --resume OUTDIR [-j THREADS] [--quiet] [--progress-json] [--strict]\n\n";
     return text + kHelpMiddle;
 }
 
-bool histinv_options(int argc, const char *const *argv, HistinvOptions *out, std::string *message)
+bool histinv_options(int argc, const char *const *argv, const char *program, HistinvOptions *out,
+                     std::string *message)
 {
+    const std::string name = program;
     HistinvOptions o;
     bool burnin_given = false, thin_given = false;
     std::vector<std::string> run_options;   // options a resumed run takes from its record
@@ -143,7 +147,7 @@ bool histinv_options(int argc, const char *const *argv, HistinvOptions *out, std
                                                  "--chains", "-j",     "--seed", "--thin",   "--resume",
                                                  "--title", "--truth", "--dpi",  "--checkpoint-minutes"};
         if (std::find(std::begin(with_value), std::end(with_value), arg) == std::end(with_value)) {
-            *message = "unknown option \"" + arg + "\" (histinv -h lists the options)";
+            *message = "unknown option \"" + arg + "\" (" + name + " -h lists the options)";
             return false;
         }
         if (i + 1 >= argc) {
@@ -230,7 +234,7 @@ bool histinv_options(int argc, const char *const *argv, HistinvOptions *out, std
         return true;
     }
     if (o.sample.empty() || o.constraints.empty() || o.output.empty()) {
-        *message = "a sample (-s), constraints (-c) and an output folder (-o) are needed (histinv -h for help)";
+        *message = "a sample (-s), constraints (-c) and an output folder (-o) are needed (" + name + " -h for help)";
         return false;
     }
     if (!burnin_given)
@@ -443,7 +447,7 @@ bool resume_options(Session *s, std::string *message)
     for (const std::string &a : s->manifest.arguments)
         argv.push_back(a.c_str());
     HistinvOptions o;
-    if (!histinv_options(static_cast<int>(argv.size()), argv.data(), &o, message)) {
+    if (!histinv_options(static_cast<int>(argv.size()), argv.data(), "histinv", &o, message)) {
         *message = dir + "/run.txt: its command line is not one of this histinv: " + *message;
         return false;
     }
@@ -677,12 +681,12 @@ int histinv_main(int argc, const char *const *argv, Team &team, const char *prog
 {
     Session s;
     std::string message;
-    if (!histinv_options(argc, argv, &s.options, &message))
+    if (!histinv_options(argc, argv, program, &s.options, &message))
         return fail(team, program, message);
     if (s.options.help) {
         if (team.rank() == 0)
             std::fputs(histinv_help(team.size() > 1 || std::strcmp(program, "histinv-mpi") == 0).c_str(), stdout);
-        return finish_with_stdout_check(0, "histinv: standard output cannot be written");
+        return finish_with_stdout_check(0, (std::string(program) + ": standard output cannot be written").c_str());
     }
     s.arguments.assign(argv, argv + argc);
     catch_signals();
@@ -773,7 +777,8 @@ int histinv_main(int argc, const char *const *argv, Team &team, const char *prog
             if (ok)
                 ok = write_interrupted(&s, saved, &message);
             if (ok && !o.quiet)
-                std::fprintf(stderr, "%s: stopped; the run continues with: %s --resume %s\n", program, program,
+                std::fprintf(stderr, "%s: stopped; the run continues with: %s%s --resume %s\n", program,
+                             std::strcmp(program, "histinv-mpi") == 0 ? "mpirun -np P " : "", program,
                              o.output.c_str());
         }
         if (!team.all(ok))
@@ -803,5 +808,6 @@ int histinv_main(int argc, const char *const *argv, Team &team, const char *prog
         std::fprintf(stderr, "%s: done in %.1f s; the results are in %s\n", program,
                      s.times.seconds + seconds_since(s.start), o.output.c_str());
     const bool converged = warnings.size() == s.job.warnings.size();
-    return finish_with_stdout_check(o.strict && !converged ? 3 : 0, "histinv: standard output cannot be written");
+    return finish_with_stdout_check(o.strict && !converged ? 3 : 0,
+                                    (std::string(program) + ": standard output cannot be written").c_str());
 }

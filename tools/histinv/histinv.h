@@ -27,10 +27,12 @@ struct HistinvOptions {
 // The help text of histinv, or of histinv-mpi.
 std::string histinv_help(bool mpi);
 
-// Reads the command line (argv[1] on). False with *message (one line) on an
-// unknown option, a missing or invalid value, a missing -s, -c or -o, or
-// options given with --resume that the resumed run takes from its record.
-bool histinv_options(int argc, const char *const *argv, HistinvOptions *out, std::string *message);
+// Reads the command line (argv[1] on) of `program` (which messages name).
+// False with *message (one line) on an unknown option, a missing or invalid
+// value, a missing -s, -c or -o, or options given with --resume that the
+// resumed run takes from its record.
+bool histinv_options(int argc, const char *const *argv, const char *program, HistinvOptions *out,
+                     std::string *message);
 
 // What differs between a run in one process and one spread over the
 // processes of an MPI job: how they agree and what they send each other.

@@ -31,7 +31,9 @@ const char *const kHistpredHelp =
     "                  there: grain,length_um,density on a 0.1 um grid, 0 to 20 um\n"
     "  -R RATIOS.csv   write the predicted 4He/3He ratio evolution of each step-\n"
     "                  heating experiment there: grain,step,f3_cum,R_pred,R_obs,\n"
-    "                  R_obs_sd (R: the step's 4He/3He over the bulk ratio)\n"
+    "                  R_obs_sd,f3_obs_cum (R: the step's 4He/3He over the bulk\n"
+    "                  ratio; f3_cum: the cumulative 3He fraction, predicted, and\n"
+    "                  f3_obs_cum measured)\n"
     "  --fit FIT.csv   write how well the history fits each observation there:\n"
     "                  sample,grain,system,statistic,n,observed,predicted,sigma,\n"
     "                  value,p, a row per statistic (age_z: an age's z-score;\n"
@@ -269,7 +271,7 @@ std::string prediction_table(const models::Sample &sample, const models::SampleS
 
 std::string ratio_table(const models::Sample &sample, const std::vector<models::Prediction> &p)
 {
-    std::string out = "grain,step,f3_cum,R_pred,R_obs,R_obs_sd\n";
+    std::string out = "grain,step,f3_cum,R_pred,R_obs,R_obs_sd,f3_obs_cum\n";
     for (std::size_t i = 0; i < sample.data.size(); ++i) {
         const models::Datum &d = sample.data[i];
         if (d.steps.empty())
@@ -278,7 +280,7 @@ std::string ratio_table(const models::Sample &sample, const std::vector<models::
         for (std::size_t k = 0; k < d.steps.size(); ++k)
             append_row(&out, {d.grain, d.steps[k].fusion ? "fusion" : std::to_string(k + 1), number(p[i].f3_cum[k]),
                               number(p[i].ratio[k]), o.used[k] ? number(o.ratio[k]) : "",
-                              o.used[k] ? number(o.sd[k]) : ""});
+                              o.used[k] ? number(o.sd[k]) : "", number(o.f3_cum[k])});
     }
     return out;
 }

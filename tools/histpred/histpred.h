@@ -60,10 +60,11 @@ std::string fit_table(const models::Sample &sample, const models::SampleSet &mod
                       const std::vector<models::Prediction> &p);
 
 // The predicted ratio evolution of each 4He/3He experiment (-R):
-// grain,step,f3_cum,R_pred,R_obs,R_obs_sd with one row per lab step (its
-// number, or "fusion"): the cumulative 3He fraction at its end and the
-// step's 4He/3He over the bulk ratio, predicted and observed (empty where the
-// step has no 3He).
+// grain,step,f3_cum,R_pred,R_obs,R_obs_sd,f3_obs_cum with one row per lab
+// step (its number, or "fusion"): the predicted cumulative 3He fraction at
+// its end, the step's 4He/3He over the bulk ratio, predicted and observed
+// (empty where the step has no 3He), and the measured cumulative 3He
+// fraction.
 std::string ratio_table(const models::Sample &sample, const std::vector<models::Prediction> &p);
 
 // The predicted length distribution of each fission-track datum:
