@@ -157,12 +157,24 @@ void HeSolver::reset(double C)
 
 void HeSolver::step(const double *D, double dt, const std::array<double, kIsotopes> &decay)
 {
-    const std::size_t size = source_.size();   // padding grains produce nothing
+    for (int group = 0; group < groups(); ++group)
+        step_group(group, D, dt, decay);
+}
+
+void HeSolver::step_group(int group, const double *D, double dt, const std::array<double, kIsotopes> &decay)
+{
+    lay_out();
+    // The He made in the step, in the group's lanes (padding grains
+    // produce nothing).
     const double *p0 = production_[U238].data(), *p1 = production_[U235].data(), *p2 = production_[Th232].data(),
                  *p3 = production_[Sm147].data();
-    for (std::size_t x = 0; x < size; ++x)
-        source_[x] = decay[U238] * p0[x] + decay[U235] * p1[x] + decay[Th232] * p2[x] + decay[Sm147] * p3[x];
-    advance(D, dt);
+    const int g0 = group * kGroup, end = std::min(stride_, g0 + kGroup);
+    for (int j = 0; j < n_; ++j)
+        for (int g = g0; g < end; ++g) {
+            const std::size_t x = static_cast<std::size_t>(j) * stride_ + g;
+            source_[x] = decay[U238] * p0[x] + decay[U235] * p1[x] + decay[Th232] * p2[x] + decay[Sm147] * p3[x];
+        }
+    advance_group(group, D, dt);
 }
 
 void HeSolver::step(double D, double dt, const std::vector<double> &produced)
@@ -204,8 +216,8 @@ namespace {
 // g0), their recurrences interleaved and carried in registers.
 struct Rows {
     int n, stride;
-    const double *k, *in, *out, *own, *inner, *C, *s;
-    double *lower, *inv, *upper, *rhs;
+    const double *k, *in, *out, *own, *inner, *s;
+    double *C, *lower, *inv, *upper, *rhs;
 };
 
 template <int P>
@@ -237,18 +249,21 @@ void step_pairs(const Rows &m, int g0)
             store(m.rhs + x, carry[p]);
         }
     }
-    // Back up the rows.
-    auto back = [&] {
-        for (int p = 0; p < P; ++p)
-            carry[p] = load(m.rhs + (n - 1) * S + g0 + 2 * p);
+    // Back up the rows, into `to`.
+    auto back = [&](double *to) {
+        for (int p = 0; p < P; ++p) {
+            const int x = (n - 1) * S + g0 + 2 * p;
+            carry[p] = load(m.rhs + x);
+            store(to + x, carry[p]);
+        }
         for (int j = n - 2; j >= 0; --j)
             for (int p = 0; p < P; ++p) {
                 const int x = j * S + g0 + 2 * p;
                 carry[p] = load(m.rhs + x) - load(m.upper + x) * carry[p];
-                store(m.rhs + x, carry[p]);
+                store(to + x, carry[p]);
             }
     };
-    back();
+    back(m.rhs);
     // Stage 2: the right side a1 v - (a1 + a2) C + (gamma/2) s, solved going
     // down and back up again.
     for (int p = 0; p < P; ++p)
@@ -260,12 +275,19 @@ void step_pairs(const Rows &m, int g0)
             carry[p] = (right - load(m.lower + x) * carry[p]) * load(m.inv + x);
             store(m.rhs + x, carry[p]);
         }
-    back();
+    // The old C has been read: the new one replaces it.
+    back(m.C);
 }
 
 }  // namespace
 
 void HeSolver::advance(const double *D, double dt)
+{
+    for (int group = 0; group < groups(); ++group)
+        advance_group(group, D, dt);
+}
+
+void HeSolver::advance_group(int group, const double *D, double dt)
 {
     lay_out();
     // Stage 1, the trapezoidal rule over gamma dt with the He s made in the
@@ -278,28 +300,26 @@ void HeSolver::advance(const double *D, double dt)
     // last row loses He through the surface. The matrix is factored (Thomas
     // algorithm) during the first sweep down. The grains' recurrences are
     // independent: they run two at a time (a pair of lanes), up to four
-    // pairs interleaved.
-    for (int g = 0; g < stride_; ++g)
+    // pairs interleaved, eight grains a group.
+    const int g0 = group * kGroup, end = std::min(stride_, g0 + kGroup);
+    for (int g = g0; g < end; ++g)
         k_[g] = g < G_ ? kStage * D[g] * dt : 0;
     const Rows m{n_, stride_, k_.data(), in_.data(), out_.data(), surface_own_.data(), surface_inner_.data(),
-                 C_.data(), source_.data(), lower_.data(), inv_pivot_.data(), upper_.data(), rhs_.data()};
-    for (int g0 = 0; g0 < stride_; g0 += 8) {
-        switch (std::min(4, (stride_ - g0) / 2)) {
-        case 1:
-            step_pairs<1>(m, g0);
-            break;
-        case 2:
-            step_pairs<2>(m, g0);
-            break;
-        case 3:
-            step_pairs<3>(m, g0);
-            break;
-        default:
-            step_pairs<4>(m, g0);
-            break;
-        }
+                 source_.data(), C_.data(), lower_.data(), inv_pivot_.data(), upper_.data(), rhs_.data()};
+    switch ((end - g0) / 2) {
+    case 1:
+        step_pairs<1>(m, g0);
+        break;
+    case 2:
+        step_pairs<2>(m, g0);
+        break;
+    case 3:
+        step_pairs<3>(m, g0);
+        break;
+    default:
+        step_pairs<4>(m, g0);
+        break;
     }
-    C_.swap(rhs_);
 }
 
 double HeSolver::bulk(int g) const

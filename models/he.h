@@ -64,6 +64,14 @@ public:
     // One step of dt (Myr), grain g diffusing at D[g] (um^2/Myr), the parents
     // decaying by decay[i] per atom (see decay_increments).
     void step(const double *D, double dt, const std::array<double, kIsotopes> &decay);
+    // The same for the grains of one group alone (grains kGroup * group up
+    // to kGroup more; D indexed by grain as above). A caller that takes all
+    // its steps group by group keeps each group's cells in the cache: the
+    // cost of a grain then does not grow with their number. The numbers are
+    // those of step().
+    static constexpr int kGroup = 8;
+    int groups() const { return (G_ + kGroup - 1) / kGroup; }
+    void step_group(int group, const double *D, double dt, const std::array<double, kIsotopes> &decay);
     // One grain: one step with the He produced in each cell given (atoms/g).
     void step(double D, double dt, const std::vector<double> &produced);
 
@@ -92,6 +100,7 @@ private:
     void lay_out();
     void lay_out_grain(int g);
     void advance(const double *D, double dt);
+    void advance_group(int group, const double *D, double dt);
 
     int n_, G_ = 0;
     // Grains per cell row, G rounded up to even: the rows are worked on two

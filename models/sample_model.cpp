@@ -153,12 +153,22 @@ void SampleModel::predict_he(const PathTables &tables, std::vector<Prediction> *
     solver_.reset();
     for (std::size_t g : profiled_)
         static_cast<HeGrain &>(*data_[he_[g]]).reset_profile();
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-        for (std::size_t g = 0; g < he_.size(); ++g)
-            D_[g] = static_cast<const HeGrain &>(*data_[he_[g]]).diffusivity(tables, k);
-        solver_.step(D_.data(), steps.dt[k], tables.decay()[k]);
-        for (std::size_t g : profiled_)
-            static_cast<HeGrain &>(*data_[he_[g]]).step_profile(D_[g], steps.dt[k], tables.decay()[k]);
+    // Group by group, every step: a group's cells stay in the cache.
+    std::size_t next_profiled = 0;
+    for (int group = 0; group < solver_.groups(); ++group) {
+        const std::size_t begin = static_cast<std::size_t>(group) * HeSolver::kGroup;
+        const std::size_t end = std::min(he_.size(), begin + HeSolver::kGroup);
+        const std::size_t first_profiled = next_profiled;
+        while (next_profiled < profiled_.size() && profiled_[next_profiled] < end)
+            ++next_profiled;
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            for (std::size_t g = begin; g < end; ++g)
+                D_[g] = static_cast<const HeGrain &>(*data_[he_[g]]).diffusivity(tables, k);
+            solver_.step_group(group, D_.data(), steps.dt[k], tables.decay()[k]);
+            for (std::size_t q = first_profiled; q < next_profiled; ++q)
+                static_cast<HeGrain &>(*data_[he_[profiled_[q]]]).step_profile(D_[profiled_[q]], steps.dt[k],
+                                                                                 tables.decay()[k]);
+        }
     }
     for (std::size_t g = 0; g < he_.size(); ++g)
         static_cast<HeGrain &>(*data_[he_[g]]).finish(tables, solver_.bulk(static_cast<int>(g)), &(*out)[he_[g]]);

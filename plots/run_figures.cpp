@@ -129,8 +129,11 @@ PathDensityFigure path_density(const Report &r, const RunFigureOptions &o, std::
         fig.start_box = {con.start.t_min, con.start.t_max, con.start.T_min, con.start.T_max};
         fig.present_mean = con.present_mean;
         fig.present_sd = con.present_sd;
-        if (o.truth.size() > 0)
+        if (o.truth.size() > 0) {
             fig.truth = {o.truth.time(), o.truth.temperature()};
+            if (!o.truth_label.empty())
+                fig.truth_label = o.truth_label;
+        }
     }
     if (const PathState *b = inversion::best_of(r); b && !prior) {
         models::Path p;

@@ -19,6 +19,7 @@ namespace plots {
 struct RunFigureOptions {
     std::string title;                 // "" : the sample file's name
     models::Path truth;                // a known history to draw (none when empty)
+    std::string truth_label;           // its name in the legend
     double dpi = 150;                  // of the PNG files
     bool envelopes = false;            // shade the good and acceptable paths
 };

@@ -1,8 +1,8 @@
-// Iterations per second of one chain on one core, for the example sample
-// (five apatite He grains and an AFT age with 100 track lengths,
-// examples/sample/rock_apatite.csv, with the box-free prior free.con): the
-// figure of the inversion's speed target. An iteration that the prior
-// refuses costs nothing; one in four or five is such.
+// Iterations per second of one chain on one core: the figure of the
+// inversion's speed target, for the example sample (five apatite He grains
+// and an AFT age with 100 track lengths, examples/sample/rock_apatite.csv,
+// with the box-free prior free.con) and for the three-sample profile
+// (examples/profile). An iteration that the prior refuses costs nothing.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,12 +13,15 @@ using namespace inversion;
 
 namespace {
 
+// state.range(0): the example sample KB-07 (0), or the profile VW (1: nine
+// apatite He grains, two AFT data with 100 lengths each, the gradient free).
 void ChainOnTheExampleSample(benchmark::State &state)
 {
-    const std::string folder = THERMO_SOURCE_DIR "/examples/sample/";
+    const bool profile = state.range(0) == 1;
+    const std::string folder = THERMO_SOURCE_DIR + std::string(profile ? "/examples/profile/" : "/examples/sample/");
     JobOptions options;
-    options.sample = folder + "rock_apatite.csv";
-    options.constraints = folder + "free.con";
+    options.sample = folder + (profile ? "profile.csv" : "rock_apatite.csv");
+    options.constraints = folder + (profile ? "profile.con" : "free.con");
     // Long enough to leave the start: the paths of the posterior cost more
     // than those a chain starts from.
     options.settings.burnin = 10000;
@@ -45,4 +48,4 @@ void ChainOnTheExampleSample(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(ChainOnTheExampleSample)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ChainOnTheExampleSample)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);

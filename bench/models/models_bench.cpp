@@ -178,8 +178,29 @@ void HeDiffusion100Steps(benchmark::State &state)
     }
 }
 
+// state.range(0) identical apatite grains: the model's set-up (each grain's
+// cells and production, laid out side by side once) and one prediction
+// along the linear cooling, per grain: both should not grow with the number
+// of grains.
+void ManyGrainsSetUp(benchmark::State &state)
+{
+    const Sample s = sample_of(std::vector<Datum>(static_cast<std::size_t>(state.range(0)), apatite("a", 60, 30, 15)));
+    std::vector<Prediction> p;
+    for (auto _ : state) {
+        SampleModel m;
+        std::string why;
+        m.prepare(s, ModelSettings{}, &why);
+        m.predict(linear_cooling(), &p);
+        benchmark::DoNotOptimize(p.data());
+    }
+    state.counters["per_grain"] =
+        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(ManyGrainsSetUp)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneRdaamGrain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FiveRdaamGrains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneAftAge)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

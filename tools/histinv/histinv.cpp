@@ -652,8 +652,10 @@ bool write_results(Session *s, const std::vector<std::string> &saved, const Time
     figure_options.title = s->options.title;
     figure_options.dpi = s->options.dpi;
     figure_options.envelopes = s->options.envelopes;
-    if (!s->options.truth.empty())
+    if (!s->options.truth.empty()) {
         figure_options.truth = s->truth;
+        figure_options.truth_label = "known history (" + std::filesystem::path(s->options.truth).filename().string() + ")";
+    }
     plots::RunFigures figures(r, figure_options);
     if (!figures.write(dir, &written, message))
         return false;

@@ -177,3 +177,51 @@ TEST(FissionTrackAge, ConvergesOnTheContinuousIntegral)
     EXPECT_NEAR(plain * 0.893, predict(fixtures::sample({d}), fixtures::path({-100, 0}, {75, 75}), settings)[0].age_Ma,
                 1e-12 * plain);
 }
+
+// Grains stepped together, two to a pair of SIMD lanes and eight to a
+// group, give the very numbers each gives alone, for 1 to 11 grains (every
+// way a group can end); and a grain predicted alone after a change of its
+// radius or eU (predict_datum, the move of a grain parameter) gives the
+// numbers of the whole sample predicted with that change.
+TEST(SharedAnnealing, GrainsSteppedTogetherGiveTheNumbersOfEachAlone)
+{
+    const Path path = fixtures::path({-90, -40, 0}, {130, 60, 10});
+    std::vector<Datum> grains;
+    for (int g = 0; g < 11; ++g) {
+        Datum d = fixtures::he(g % 4 == 3 ? System::ZHe : System::AHe, g % 4 == 3 ? HeLaw::Zrdaam : HeLaw::Rdaam,
+                               35 + 7 * g, 5 + 13 * g, 3 + 5 * g, 20);
+        d.grain = "g" + std::to_string(g);
+        grains.push_back(d);
+    }
+    for (std::size_t n = 1; n <= grains.size(); ++n) {
+        const std::vector<Datum> some(grains.begin(), grains.begin() + static_cast<long>(n));
+        const std::vector<Prediction> together = predict(fixtures::sample(some), path);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Prediction alone = predict(fixtures::sample({grains[i]}), path)[0];
+            EXPECT_EQ(together[i].age_Ma, alone.age_Ma) << n << " grains, grain " << i;
+            EXPECT_EQ(together[i].loglik, alone.loglik) << n << " grains, grain " << i;
+        }
+    }
+    SampleModel m;
+    std::string why;
+    std::vector<Datum> measured = grains;
+    for (Datum &d : measured) {
+        d.has_age = true;
+        d.age_Ma = 30;
+        d.age_sd_Ma = 2;
+        d.radius_sd_um = 5;
+        d.eU_rsd = 0.2;
+    }
+    ASSERT_TRUE(m.prepare(fixtures::sample(measured), ModelSettings{}, &why)) << why;
+    std::vector<Prediction> p;
+    m.predict(path, &p);
+    m.keep_last();
+    m.set_parameter(9, ParameterKind::Radius, 80);
+    m.set_parameter(9, ParameterKind::EUFactor, 0.7);
+    Prediction one;
+    m.predict_datum(9, &one);
+    m.predict(path, &p);
+    EXPECT_EQ(one.age_Ma, p[9].age_Ma);
+    EXPECT_EQ(one.loglik, p[9].loglik);
+    EXPECT_NE(one.age_Ma, predict(fixtures::sample({measured[9]}), path)[0].age_Ma) << "the change counts";
+}
