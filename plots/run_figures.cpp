@@ -373,9 +373,10 @@ std::string number(double v, const char *format = "%.4g")
 
 std::vector<std::string> run_figure_names(const inversion::Job &job)
 {
-    std::vector<std::string> out = {"paths", "traces"};
+    std::vector<std::string> out = {"paths"};
     if (job.structure.profile)
         out.push_back("paths_deepest");
+    out.push_back("traces");
     if (job.options.settings.prior_only)
         return out;
     out.push_back("ages");
@@ -479,6 +480,15 @@ bool RunFigures::draw_all(std::string *message)
                     draw_ratio_evolution, ratio_evolution(r_, o_, d)))
             return false;
     drawn_ = true;
+    return true;
+}
+
+bool RunFigures::drawings(std::vector<std::pair<std::string, const Drawing *>> *out, std::string *message)
+{
+    if (!draw_all(message))
+        return false;
+    for (const Figure &f : figures_)
+        out->push_back({f.name, &f.drawing});
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
     // not be written, or the data that could not be drawn.
     bool write(const std::string &dir, std::vector<std::string> *written, std::string *message);
 
+    // Every figure as drawn, with its name. False with *message when one
+    // cannot be drawn.
+    bool drawings(std::vector<std::pair<std::string, const Drawing *>> *out, std::string *message);
+
     // The report: the command line, version and date of the run, the
     // inputs (the sample table, the constraints), the figures, the fit of
     // the maximum-likelihood history and the diagnostics.

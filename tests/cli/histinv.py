@@ -125,6 +125,26 @@ def prior_labelled(r):
     assert "maxlik" not in r.file("out/run.txt")
 
 
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def figure_options(r):
+    """--dpi 72 makes the 432 x 312 pt figures 432 x 312 px; --title heads
+    them, as text the PDF and the SVG keep; report.pdf has its pages
+    numbered and the command line that made it."""
+    assert png_size(os.path.join(r.dir, "out", "paths.png")) == (432, 312)
+    text = subprocess.run(["pdftotext", os.path.join(r.dir, "out", "paths.pdf"), "-"], capture_output=True,
+                          text=True, check=True).stdout
+    assert "Granite X: posterior thermal histories" in text and "Temperature" in text, text
+    assert "Granite X: posterior thermal histories" in r.file("out/paths.svg")
+    report = subprocess.run(["pdftotext", os.path.join(r.dir, "out", "report.pdf"), "-"], capture_output=True,
+                            text=True, check=True).stdout
+    assert re.search(r"page 1 of \d+", report) and "--dpi 72" in report, report[:400]
+
+
 def progress_lines(r):
     """Not on a terminal: one line per tenth of the run on standard error,
     saying whether it is in burn-in or sampling, then one at the end."""
@@ -215,6 +235,8 @@ CASES = [
          stderr=None, check=progress_lines),
     case("--quiet: no progress, only warnings", RUN + ["-o", "out"], stderr_re=WARNED),
     case("--progress-json", RUN + ["-o", "out", "--progress-json"], stderr_re=WARNED, check=json_lines),
+    case("--dpi and --title", RUN + ["-o", "out", "--dpi", "72", "--title", "Granite X"], stderr_re=WARNED,
+         check=figure_options),
     case("--strict: status 3 when the chains have not converged", RUN + ["-o", "out", "--strict", "-n", "20", "-b",
                                                                         "10"],
          status=3, stderr_re=r"histinv: warning: split-R-hat above 1\.05 for .*\n"
