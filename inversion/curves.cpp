@@ -84,6 +84,18 @@ AgeCurve predict_curve(const Report &r, models::System system, const std::vector
     return c;
 }
 
+// The least and the greatest of a quantity over the grains of a family.
+template <class F>
+std::pair<double, double> span(const Family &f, F value)
+{
+    double lo = INFINITY, hi = 0;
+    for (const models::Datum *d : f.grains) {
+        lo = std::min(lo, value(*d));
+        hi = std::max(hi, value(*d));
+    }
+    return {lo, hi};
+}
+
 models::Datum typical(const Family &f)
 {
     std::vector<double> radius, U, Th, Sm;
@@ -112,11 +124,7 @@ std::vector<AgeCurve> eU_curves(const Report &r)
     if (r.job->options.settings.prior_only)
         return out;
     for (const Family &f : families(r.job->sample)) {
-        double lo = INFINITY, hi = 0;
-        for (const models::Datum *d : f.grains) {
-            lo = std::min(lo, effective_uranium(*d));
-            hi = std::max(hi, effective_uranium(*d));
-        }
+        const auto [lo, hi] = span(f, effective_uranium);
         const models::Datum base = typical(f);
         if (!(effective_uranium(base) > 0))
             continue;
@@ -143,11 +151,7 @@ std::vector<AgeCurve> radius_curves(const Report &r)
     if (r.job->options.settings.prior_only)
         return out;
     for (const Family &f : families(r.job->sample)) {
-        double lo = INFINITY, hi = 0;
-        for (const models::Datum *d : f.grains) {
-            lo = std::min(lo, d->radius_um);
-            hi = std::max(hi, d->radius_um);
-        }
+        const auto [lo, hi] = span(f, [](const models::Datum &d) { return d.radius_um; });
         const models::Datum base = typical(f);
         std::vector<double> x;
         std::vector<models::Datum> grains;

@@ -33,27 +33,6 @@ std::string csv_row(const std::vector<std::string> &cells)
     return out + '\n';
 }
 
-double mean(const std::vector<double> &v)
-{
-    double s = 0;
-    for (double x : v)
-        s += x;
-    return v.empty() ? NAN : s / v.size();
-}
-
-// Mean and 95 % interval of values.
-struct Interval {
-    double mean = NAN, lo = NAN, hi = NAN;
-};
-
-Interval interval_of(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {mean(v), quantile(v, 0.025), quantile(v, 0.975)};
-}
-
 // The index of a kept column, or -1.
 int column_index(const Report &r, const std::string &name)
 {

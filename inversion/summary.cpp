@@ -17,6 +17,22 @@ double quantile(const std::vector<double> &sorted, double q)
     return sorted[i] + (sorted[i + 1] - sorted[i]) * (x - i);
 }
 
+double mean(const std::vector<double> &v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return v.empty() ? std::numeric_limits<double>::quiet_NaN() : s / static_cast<double>(v.size());
+}
+
+Interval interval_of(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {mean(v), quantile(v, 0.025), quantile(v, 0.975)};
+}
+
 namespace {
 
 template <class F>

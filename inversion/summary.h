@@ -3,6 +3,7 @@
 // space.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "inversion/prior.h"
@@ -24,6 +25,15 @@ TemperatureSummary summarise_gradient(const std::vector<const PathState *> &path
 // The quantile q of sorted values, by linear interpolation between order
 // statistics (x[(n-1) q]).
 double quantile(const std::vector<double> &sorted, double q);
+
+// The mean of values (NaN for none), and their mean and 95 % interval.
+double mean(const std::vector<double> &v);
+struct Interval {
+    double mean = std::numeric_limits<double>::quiet_NaN();    // NaN: no value
+    double lo = std::numeric_limits<double>::quiet_NaN();
+    double hi = std::numeric_limits<double>::quiet_NaN();
+};
+Interval interval_of(std::vector<double> v);
 
 // The fraction of histories in each cell of a grid of n_time columns from
 // t_oldest to 0 and n_temp rows from T_min to T_max, per column

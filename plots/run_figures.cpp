@@ -33,25 +33,9 @@ std::string title_of(const Report &r, const RunFigureOptions &o, const std::stri
     return base + ": " + what;
 }
 
-double mean(const std::vector<double> &v)
-{
-    double s = 0;
-    for (double x : v)
-        s += x;
-    return v.empty() ? NAN : s / v.size();
-}
-
-struct Interval {
-    double mean = NAN, lo = NAN, hi = NAN;
-};
-
-Interval interval_of(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {mean(v), inversion::quantile(v, 0.025), inversion::quantile(v, 0.975)};
-}
+using inversion::Interval;
+using inversion::interval_of;
+using inversion::mean;
 
 std::string lengths_base(inversion::FileNames *names, const models::Datum &d)
 {

@@ -190,12 +190,44 @@ TextMetrics measure_text(const std::string &label, const Font &font)
             static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE};
 }
 
+namespace {
+
+// U+2060 WORD JOINER: an invisible character that forbids a line break.
+const std::string word_joiner = "\u2060";
+
+// plain with a word joiner after each ASCII character that is followed by
+// more of its word: Pango would otherwise break "--dpi" after its first
+// hyphen or a file name after a slash, and a command line or a name cut
+// there reads as another one.
+std::string join_words(const std::string &plain)
+{
+    const auto gap = [](char c) { return c == ' ' || c == '\n'; };
+    std::string joined;
+    joined.reserve(plain.size() * 2);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        joined += plain[i];
+        const auto c = static_cast<unsigned char>(plain[i]);
+        if (c < 0x80 && !gap(plain[i]) && i + 1 < plain.size() && !gap(plain[i + 1]))
+            joined += word_joiner;
+    }
+    return joined;
+}
+
+void remove_joiners(std::string &s)
+{
+    for (std::size_t at = s.find(word_joiner); at != std::string::npos; at = s.find(word_joiner, at))
+        s.erase(at, word_joiner.size());
+}
+
+}  // namespace
+
 std::vector<std::string> wrap_text(const std::string &plain, const Font &font, double width)
 {
     LayoutHandle layout(pango_layout_new(measuring_context()));
     const FontHandle d = description(font);
     pango_layout_set_font_description(layout.get(), d.get());
-    pango_layout_set_text(layout.get(), plain.c_str(), static_cast<int>(plain.size()));
+    const std::string joined = join_words(plain);
+    pango_layout_set_text(layout.get(), joined.c_str(), static_cast<int>(joined.size()));
     pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     // Pango may have replaced invalid UTF-8: cut its own copy of the text.
@@ -204,6 +236,7 @@ std::vector<std::string> wrap_text(const std::string &plain, const Font &font, d
     for (GSList *l = pango_layout_get_lines_readonly(layout.get()); l != nullptr; l = l->next) {
         const auto *line = static_cast<PangoLayoutLine *>(l->data);
         std::string s = text.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
+        remove_joiners(s);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\n'))
             s.pop_back();
         lines.push_back(s);

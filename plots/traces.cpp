@@ -136,14 +136,22 @@ void draw_panel_traces(Drawing &d, const Panel &p, const TraceFigure &f, bool k,
 void draw(Drawing &d, const TraceFigure &f)
 {
     const double top = draw_title(d, f.options.title);
-    RangeFinder it, ll, k;
+    RangeFinder it, ll, ll_all, k;
     bool any = false;
     for (const TraceFigure::Chain &ch : f.chains) {
         it.add(ch.iteration);
-        ll.add(ch.loglik);
+        ll_all.add(ch.loglik);
+        // ln L's axis follows the samples after burn-in: the first
+        // iterations, far below, would crush them into a line (they run off
+        // the panel's bottom, as the shading says where).
+        for (std::size_t i = 0; i < ch.iteration.size() && i < ch.loglik.size(); ++i)
+            if (ch.iteration[i] >= f.burn_in)
+                ll.add(ch.loglik[i]);
         k.add(ch.k);
         any = any || !ch.iteration.empty();
     }
+    if (ll.empty())
+        ll = ll_all;
     if (f.k_max > 0)
         k.add(f.k_max);
     std::vector<LegendEntry> entries;
@@ -174,7 +182,9 @@ void draw(Drawing &d, const TraceFigure &f)
     const double panel_h = (area.h - gap - bottom_room) / 2;
     const Rect upper_outer{area.x, area.y, area.w, panel_h + tick_length + 2};
     const Rect lower_outer{area.x, area.y + panel_h + gap, area.w, area.h - panel_h - gap};
-    const AxisSpec ll_spec{"ln L", pad(widen(ll.get({0, 1}), {0, 1}, 1), 0.05), false, false, true};
+    const Range ll_data = widen(ll.get({0, 1}), {0, 1}, 1);
+    // Room below for the end of the burn-in: a quarter of the span.
+    const AxisSpec ll_spec{"ln L", pad({ll_data.lo - 0.25 * ll_data.width(), ll_data.hi}, 0.05), false, false, true};
     const AxisSpec k_spec{"k (nodes)", {k_data.lo - 0.5, k_data.hi + 0.5}, false, false, false, 1};
     // Both panels start at the wider of their left margins, so that their
     // iteration axes line up.

@@ -160,19 +160,27 @@ TEST(FigureText, FitTextShortensAtWholeCharacters)
               "R_{st}\u2026");
 }
 
-// Wrapping breaks at spaces, keeps every word, and each line fits.
+// Wrapping breaks at spaces only, keeps every word, and each line fits: a
+// command line cut after the first hyphen of "--dpi" or after a slash of a
+// path would read as another command.
 TEST(FigureText, WrappedLinesFitTheirWidth)
 {
     const plots::Font font{8.5};
-    const std::string text = "fraction of paths per 1 \u00b0C cell at each time, square-root scale";
-    const std::vector<std::string> lines = plots::wrap_text(text, font, 90);
-    ASSERT_GT(lines.size(), 1u);
-    std::string joined;
-    for (const std::string &l : lines) {
-        EXPECT_LE(plots::measure_text(l, font).width, 90) << l;
-        if (!joined.empty())
-            joined += ' ';
-        joined += l;
-    }
-    EXPECT_EQ(joined, text);
+    const std::string texts[] = {
+        "fraction of paths per 1 \u00b0C cell at each time, square-root scale",
+        "/tmp/x/build/bin/histinv -s s.csv -c c.con -n 300 -b 200 --chains 3 --quiet -o out --dpi 72 --title "
+        "'Granite X' post-burn-in"};
+    for (const std::string &text : texts)
+        for (double width : {110.0, 130.0, 170.0, 230.0}) {
+            const std::vector<std::string> lines = plots::wrap_text(text, font, width);
+            ASSERT_GT(lines.size(), 1u);
+            std::string joined;
+            for (const std::string &l : lines) {
+                EXPECT_LE(plots::measure_text(l, font).width, width) << l;
+                if (!joined.empty())
+                    joined += ' ';
+                joined += l;
+            }
+            EXPECT_EQ(joined, text) << "at " << width << " pt";
+        }
 }
