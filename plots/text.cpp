@@ -1,11 +1,24 @@
 #include "text.h"
 
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps the patterns of the fonts it has matched for the life of
+// the process, in caches that Pango's per-thread font maps hold and that no
+// one frees at exit; the leak check would report them in every program that
+// sets text. Releasing them at exit instead (FcFini and cairo's reset) races
+// with the font maps still alive then and aborts in cairo's own assertions.
+// Only allocations whose stack ends in fontconfig are left out: a layout or
+// a context of ours left behind is a GLib allocation and is still reported.
+// The count of what was left out is not news: it is not printed.
+extern "C" const char *__lsan_default_suppressions();
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char *__lsan_default_options();
+extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+#endif
 
 namespace plots {
 
@@ -24,27 +37,6 @@ using ContextHandle = std::unique_ptr<PangoContext, GObjectRelease>;
 using LayoutHandle = std::unique_ptr<PangoLayout, GObjectRelease>;
 using FontHandle = std::unique_ptr<PangoFontDescription, FontDescriptionRelease>;
 
-// Built with AddressSanitizer, a program's leak check at exit would report
-// the font caches that Pango, cairo and fontconfig keep for the life of the
-// process; they are released at exit, once text has been set. Elsewhere the
-// process's end returns them, and other users of fontconfig in the process
-// (a Qt front end) keep theirs.
-#if defined(__SANITIZE_ADDRESS__)
-void release_font_caches()
-{
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
-}
-void release_font_caches_at_exit()
-{
-    static const bool registered = std::atexit(release_font_caches) == 0;
-    (void)registered;
-}
-#else
-void release_font_caches_at_exit() {}
-#endif
-
 // One point per unit, unhinted metrics, unrounded glyph positions: a layout
 // has the same size whatever the scale it is drawn at.
 void configure(PangoContext *context)
@@ -62,7 +54,6 @@ void configure(PangoContext *context)
 // font maps are not shared between threads).
 PangoContext *measuring_context()
 {
-    release_font_caches_at_exit();
     thread_local ContextHandle context = [] {
         ContextHandle c(pango_font_map_create_context(pango_cairo_font_map_get_default()));
         configure(c.get());
@@ -268,7 +259,6 @@ std::string fit_text(const std::string &label, const Font &font, double width)
 
 void show_text(cairo_t *cr, const std::string &label, const Font &font)
 {
-    release_font_caches_at_exit();
     const ContextHandle context(pango_cairo_create_context(cr));
     configure(context.get());
     const LayoutHandle layout = layout_of(context.get(), label, font);

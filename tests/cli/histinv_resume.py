@@ -13,8 +13,11 @@ import time
 from histinv import WARNED, compared, example_files, same_files
 
 TOOL = "histinv"
-ARGS = ["-s", "rock_apatite.csv", "-c", "free.con", "-n", "2500", "-b", "2500", "--chains", "3", "--thin", "5",
-        "--quiet"]
+# Long enough to be stopped 0.3 to 2.5 s after it starts (20 to 30 s under
+# the sanitizers with the shorter length; a run that ends first would check
+# nothing, and the check below says so).
+LENGTH = ["-n", "300", "-b", "300"] if os.environ.get("THERMO_SANITIZED") else ["-n", "2500", "-b", "2500"]
+ARGS = ["-s", "rock_apatite.csv", "-c", "free.con"] + LENGTH + ["--chains", "3", "--thin", "5", "--quiet"]
 # The moments of the interruptions, drawn once: a fixed seed makes them the
 # same on every machine that runs the test.
 MOMENTS = random.Random(20261212)
@@ -31,10 +34,7 @@ def interrupted_then_resumed(r, threads, signals=1, resume_threads=None):
         run.send_signal(signal.SIGINT)
         time.sleep(0.01)
     out, err = run.communicate(timeout=300)
-    if run.returncode == 0:
-        # It ended before the signal: nothing to resume, and nothing shown.
-        return
-    assert run.returncode == 130, (run.returncode, err)
+    assert run.returncode == 130, ("the run was not stopped by the signal", run.returncode, err)
     record = open(os.path.join(r.dir, "stopped", "run.txt")).read()
     assert "checkpoint.bin" in record
     resume = [r.exe, "--resume", "stopped", "--quiet"] + (["-j", str(resume_threads)] if resume_threads else [])
