@@ -210,6 +210,8 @@ histgui_draws_the_example() {
     file "$work/histgui.png" | grep -q 'PNG image data, 1280 x 800' || { file "$work/histgui.png"; return 1; }
     grep -F "/usr/lib/thermochron/bin/../../../bin/histinv\"" "$scratch/strace-histgui" | grep -v ENOENT ||
         { echo "histgui did not find the packaged histinv"; return 1; }
+}
+
 # Debian's python3 finds modules in /usr/lib/python3/dist-packages: there
 # the module imports, its help reads, and its predictions along the packaged
 # example are those of the packaged histpred, digit for digit.
