@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text_lines.h"
+
 QString number_text(double v)
 {
     if (v == 0) return QStringLiteral("0");   // no "-0"
@@ -60,7 +62,11 @@ bool parse_constraints(const QByteArray& text, const QString& name, TtConstraint
     QHash<QString, int> firstLine;   // of each statement but box
     const QList<QByteArray> lines = text.split('\n');
     for (int n = 0; n < lines.size(); ++n) {
-        QString line = QString::fromUtf8(lines[n]);
+        QString line, fault;
+        if (!decode_line(lines[n], &line, &fault)) {
+            *message = QStringLiteral("%1:%2: %3").arg(name).arg(n + 1).arg(fault);
+            return false;
+        }
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const int hash = line.indexOf(QLatin1Char('#'));
         if (!statementSeen && line.trimmed().startsWith(QLatin1Char('#'))) {
@@ -73,7 +79,6 @@ bool parse_constraints(const QByteArray& text, const QString& name, TtConstraint
         if (words.isEmpty()) continue;
         statementSeen = true;
         const QString& keyword = words[0];
-        QString fault;
         QVector<double> v;
         const auto fail = [&](const QString& what) {
             *message = QStringLiteral("%1:%2: %3: %4").arg(name).arg(n + 1).arg(keyword, what);

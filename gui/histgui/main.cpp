@@ -1,6 +1,7 @@
 // histgui: a window over histinv, the inversion of a sample into thermal
 // histories. It edits the sample and the constraints, runs histinv as a
 // separate process, follows, stops and resumes it, and shows its results.
+#include "file_path.h"
 #include "main_window.h"
 #include "options.h"
 #include "constraints_panel.h"
@@ -41,12 +42,13 @@ QString find_histinv(const QString& programDir)
 // that cannot be read.
 bool open_inputs(MainWindow* window, const HistguiOptions& o, QString* message)
 {
-    if (!o.project.isEmpty() && !window->loadProject(o.project, message)) return false;
-    if (!o.sample.isEmpty() && !window->samplePanel()->load(o.sample, message)) return false;
-    if (!o.constraints.isEmpty() && !window->constraintsPanel()->load(o.constraints, message)) return false;
+    const auto absolute = [](const QString& name) { return absolute_path(QDir::currentPath(), name); };
+    if (!o.project.isEmpty() && !window->loadProject(absolute(o.project), message)) return false;
+    if (!o.sample.isEmpty() && !window->samplePanel()->load(absolute(o.sample), message)) return false;
+    if (!o.constraints.isEmpty() && !window->constraintsPanel()->load(absolute(o.constraints), message)) return false;
     if (!o.output.isEmpty()) {
-        window->runPanel()->setOutput(QFileInfo(o.output).absoluteFilePath());
-        window->resultsPanel()->showFolder(QFileInfo(o.output).absoluteFilePath());
+        window->runPanel()->setOutput(absolute(o.output));
+        window->resultsPanel()->showFolder(absolute(o.output));
     }
     return true;
 }

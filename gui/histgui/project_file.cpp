@@ -7,6 +7,10 @@
 #include <QSet>
 
 #include <limits>
+#include <utility>
+
+#include "text_lines.h"
+#include "file_path.h"
 
 namespace {
 
@@ -16,6 +20,21 @@ QString relative_to(const QString& folder, const QString& path)
     // The folder itself is "." (an empty value would name no file).
     const QString relative = QDir(folder).relativeFilePath(path);
     return relative.isEmpty() ? QStringLiteral(".") : relative;
+}
+
+// A file name is written bare unless the reader would change it: spaces at
+// either end (a value is trimmed) or a quote at the start (a value in quotes
+// is taken literally) put it in double quotes.
+QString path_value(const QString& path)
+{
+    const bool bare = path.trimmed() == path && !path.startsWith(QLatin1Char('"'));
+    return bare ? path : QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+QString path_of_value(const QString& value)
+{
+    const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    return quoted ? value.mid(1, value.size() - 2) : value;
 }
 
 // A whole number in [low, high].
@@ -46,12 +65,13 @@ bool read_project(const QString& path, Project* out, QString* message)
     QSet<QString> seen;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (int n = 0; n < lines.size(); ++n) {
-        QString line = QString::fromUtf8(lines[n]);
-        if (line.trimmed().startsWith(QLatin1Char('#')) || line.trimmed().isEmpty()) continue;
         const auto fail = [&](const QString& what) {
             *message = QStringLiteral("%1:%2: %3").arg(path).arg(n + 1).arg(what);
             return false;
         };
+        QString line, fault;
+        if (!decode_line(lines[n], &line, &fault)) return fail(fault);
+        if (line.trimmed().startsWith(QLatin1Char('#')) || line.trimmed().isEmpty()) continue;
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) return fail(QStringLiteral("expected \"key = value\""));
         const QString key = line.left(eq).trimmed();
@@ -67,7 +87,8 @@ bool read_project(const QString& path, Project* out, QString* message)
         };
         const long kLong = std::numeric_limits<int>::max();
         if (key == QLatin1String("sample") || key == QLatin1String("constraints") || key == QLatin1String("output")) {
-            const QString absolute = value.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(value));
+            const QString name = path_of_value(value);
+            const QString absolute = name.isEmpty() ? QString() : absolute_path(folder.absolutePath(), name);
             (key == QLatin1String("sample") ? p.sample : key == QLatin1String("constraints") ? p.constraints : p.output) = absolute;
         } else if (key == QLatin1String("iterations")) {
             if (!number(1, kLong, &p.run.iterations)) return false;
@@ -92,13 +113,21 @@ bool read_project(const QString& path, Project* out, QString* message)
     return true;
 }
 
-QByteArray project_text(const Project& p, const QString& path)
+std::optional<QByteArray> project_text(const Project& p, const QString& path, QString* message)
 {
     const QString folder = QFileInfo(path).absolutePath();
     QString text = QStringLiteral("# histgui project\n");
-    text += QStringLiteral("sample = %1\n").arg(relative_to(folder, p.sample));
-    text += QStringLiteral("constraints = %1\n").arg(relative_to(folder, p.constraints));
-    text += QStringLiteral("output = %1\n").arg(relative_to(folder, p.output));
+    const std::pair<const char*, const QString*> files[] = {
+        {"sample", &p.sample}, {"constraints", &p.constraints}, {"output", &p.output}};
+    for (const auto& [key, file] : files) {
+        // One line a key: a name with a line break cannot be kept.
+        if (file->contains(QLatin1Char('\n'))) {
+            *message = QStringLiteral("%1: cannot keep the %2 \"%3\": its name holds a line break")
+                           .arg(path, QLatin1String(key), *file);
+            return std::nullopt;
+        }
+        text += QStringLiteral("%1 = %2\n").arg(QLatin1String(key), path_value(relative_to(folder, *file)));
+    }
     text += QStringLiteral("iterations = %1\n").arg(p.run.iterations);
     text += QStringLiteral("burnin = %1\n").arg(p.run.burnin);
     text += QStringLiteral("chains = %1\n").arg(p.run.chains);
@@ -109,7 +138,8 @@ QByteArray project_text(const Project& p, const QString& path)
 
 bool write_project(const Project& project, const QString& path, QString* message)
 {
-    return save_file(path, project_text(project, path), message);
+    const std::optional<QByteArray> text = project_text(project, path, message);
+    return text && save_file(path, *text, message);
 }
 
 bool save_file(const QString& path, const QByteArray& data, QString* message)

@@ -11,9 +11,14 @@
 //     chains = 4
 //     threads = 0          (0: every core)
 //     seed = 1
+// A file name with spaces at either end, or a quote at the start, is written
+// in double quotes: sample = " rock.csv".
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 struct RunSettings {
     long iterations = 100000;      // per chain, after burn-in
@@ -40,8 +45,8 @@ struct Project {
 bool read_project(const QString& path, Project* out, QString* message);
 
 // The text of the project as it is saved at path (paths relative to its
-// folder).
-QByteArray project_text(const Project& project, const QString& path);
+// folder). None, with *message, when a file name holds a line break.
+std::optional<QByteArray> project_text(const Project& project, const QString& path, QString* message);
 
 // Writes the project file whole or not at all. False with *message.
 bool write_project(const Project& project, const QString& path, QString* message);

@@ -1,5 +1,7 @@
 #include "run_panel.h"
 
+#include "file_path.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -191,7 +193,7 @@ void RunPanel::setSettings(const RunSettings& s)
 QString RunPanel::output() const
 {
     const QString text = output_->text().trimmed();
-    return text.isEmpty() ? QString() : QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(text));
+    return text.isEmpty() ? QString() : absolute_path(QDir::currentPath(), text);
 }
 
 void RunPanel::setOutput(const QString& folder) { output_->setText(folder); }

@@ -1,5 +1,6 @@
 #include "sample_panel.h"
 
+#include "file_path.h"
 #include "lengths_preview.h"
 #include "project_file.h"
 
@@ -317,7 +318,7 @@ void SamplePanel::updateLengths()
         return;
     }
     lengthsFile_->setText(tr("Row %1: %2").arg(currentRow() + 1).arg(name));
-    preview_->showFile(QDir(folder()).absoluteFilePath(name));
+    preview_->showFile(absolute_path(folder(), name));
 }
 
 void SamplePanel::chooseLengthsFile()

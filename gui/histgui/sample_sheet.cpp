@@ -2,6 +2,8 @@
 
 #include "models/csv.h"
 #include "models/sample.h"
+#include "text_lines.h"
+#include "file_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +98,16 @@ int last_line(const models::csv::Record& r)
 
 bool parse_sample_csv(const QByteArray& text, const QString& name, SampleSheet* out, QString* message)
 {
+    // Cells and comments are shown and saved as text: bytes that are not
+    // would come back changed.
+    const QList<QByteArray> lines = text.split('\n');
+    for (int n = 0; n < lines.size(); ++n) {
+        QString line, fault;
+        if (!decode_line(lines[n], &line, &fault)) {
+            *message = QStringLiteral("%1:%2: %3").arg(name).arg(n + 1).arg(fault);
+            return false;
+        }
+    }
     const std::string bytes = text.toStdString();
     models::csv::Reader reader(bytes);
     SampleSheet sheet;
@@ -267,7 +279,7 @@ SampleCheck check_sample(const SampleSheet& sheet, const QString& folder, const 
             QString& cell = copy.rows[r][c];
             const QString trimmed = cell.trimmed();
             if (trimmed.isEmpty()) continue;
-            if (QFileInfo(trimmed).isRelative()) cell = base.absoluteFilePath(trimmed);
+            cell = absolute_path(base.absolutePath(), trimmed);
             fileCells.append({r, c});
             filePaths << QDir::cleanPath(cell.trimmed());
         }

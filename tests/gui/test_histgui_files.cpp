@@ -95,6 +95,11 @@ private slots:
                                      << "f.con:4: present: given twice (first on line 2)";
         QTest::newRow("no start") << QByteArray("# nothing\npresent 10 5\n")
                                   << "f.con: no start box (a line \"start t_min t_max T_min T_max\")";
+        // Qt would end the line at the NUL and read "present 10 5".
+        QTest::newRow("NUL byte") << start + QByteArray("present 10 5\0 99\n", 17)
+                                  << "f.con:2: a NUL byte: this is not a text file";
+        QTest::newRow("Latin-1 comment") << start + "box -60 -40 60 100 # caf\xe9\n"
+                                         << "f.con:2: bytes that are not UTF-8 text (save the file as UTF-8)";
     }
 
     void constraintsFaultsNameTheLine()
@@ -156,6 +161,56 @@ private slots:
         QCOMPARE(back, p);
     }
 
+    // Names a plain "key = value" line would change (the value is trimmed)
+    // are quoted; the rest are written as they are.
+    void projectKeepsAnyFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("spaces inside") << "my rock.csv" << QByteArray("sample = my rock.csv");
+        QTest::newRow("leading space") << " rock.csv" << QByteArray("sample = \" rock.csv\"");
+        QTest::newRow("trailing space") << "# " << QByteArray("sample = \"# \"");
+        QTest::newRow("trailing tab") << "rock.csv\t" << QByteArray("sample = \"rock.csv\t\"");
+        QTest::newRow("opening quote") << "\"rock.csv" << QByteArray("sample = \"\"rock.csv\"");
+        QTest::newRow("closing quote") << "rock.csv\"" << QByteArray("sample = rock.csv\"");
+        QTest::newRow("only a quote") << "\"" << QByteArray("sample = \"\"\"");
+        // Qt's own resource names start with ':'; a file may too.
+        QTest::newRow("leading colon") << ": rock = 1.csv" << QByteArray("sample = : rock = 1.csv");
+        QTest::newRow("UTF-8") << QString::fromUtf8("\xc3\xa9" "chantillon.csv")
+                               << QByteArray("sample = \xc3\xa9" "chantillon.csv");
+    }
+
+    void projectKeepsAnyFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.hproj");
+        Project p;
+        p.sample = dir.path() + "/" + name;   // filePath() would take ":..." for a resource
+        QString message;
+        QVERIFY2(write_project(p, path, &message), qPrintable(message));
+        QVERIFY(read_bytes(path).split('\n').contains(line));
+        Project back;
+        QVERIFY2(read_project(path, &back, &message), qPrintable(message));
+        QCOMPARE(back.sample, p.sample);
+    }
+
+    // One line a key: a name with a line break is refused and the project
+    // already on disk is left as it was.
+    void projectWithALineBreakInANameIsNotWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.hproj");
+        QVERIFY(write_bytes(path, "seed = 7\n"));
+        Project p;
+        p.output = dir.filePath("runs\nkb07");
+        QString message;
+        QVERIFY(!write_project(p, path, &message));
+        QCOMPARE(message, path + ": cannot keep the output \"" + p.output + "\": its name holds a line break");
+        QCOMPARE(read_bytes(path), QByteArray("seed = 7\n"));
+    }
+
     void projectFaultsNameTheLine_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -167,6 +222,12 @@ private slots:
         QTest::newRow("words") << QByteArray("iterations = many\n")
                                << "1: iterations: \"many\" is not a whole number from 1 to 2147483647";
         QTest::newRow("no equals sign") << QByteArray("sample rock.csv\n") << "1: expected \"key = value\"";
+        QTest::newRow("NUL byte") << QByteArray("seed = 1\nsample = a.csv\0b\n", 24)
+                                  << "2: a NUL byte: this is not a text file";
+        QTest::newRow("Latin-1 name") << QByteArray("sample = caf\xe9.csv\n")
+                                      << "1: bytes that are not UTF-8 text (save the file as UTF-8)";
+        QTest::newRow("cut UTF-8") << QByteArray("sample = caf\xc3\n")
+                                   << "1: bytes that are not UTF-8 text (save the file as UTF-8)";
     }
 
     void projectFaultsNameTheLine()
@@ -210,6 +271,31 @@ private slots:
         sheet.removeRow(1);
         QCOMPARE(sheet.comments[1], QStringList{"# the next grain is broken"});
         QCOMPARE(sheet.rows[1].first(), QStringLiteral("a3"));
+    }
+
+    // A cell or comment that is not UTF-8 would be saved changed (U+FFFD in
+    // place of its bytes): the sheet refuses the file, naming the line.
+    void sampleSheetRefusesWhatIsNotText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        const QByteArray header = "grain,system,radius_um,age_Ma\n";
+        QTest::newRow("Latin-1 cell") << header + "caf\xe9,AHe,42,21\n"
+                                      << "k.csv:2: bytes that are not UTF-8 text (save the file as UTF-8)";
+        QTest::newRow("Latin-1 comment") << "# r\xe9sum\xe9\n" + header + "a1,AHe,42,21\n"
+                                         << "k.csv:1: bytes that are not UTF-8 text (save the file as UTF-8)";
+        QTest::newRow("NUL in a comment") << header + QByteArray("# a\0b\n", 6) + "a1,AHe,42,21\n"
+                                          << "k.csv:2: a NUL byte: this is not a text file";
+    }
+
+    void sampleSheetRefusesWhatIsNotText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        SampleSheet sheet;
+        QString said;
+        QVERIFY(!parse_sample_csv(text, "k.csv", &sheet, &said));
+        QCOMPARE(said, message);
     }
 
     void messagesPointAtTheirCell_data()
@@ -280,6 +366,14 @@ private slots:
         QCOMPARE(check.messages[0].row, 5);
         QCOMPARE(check.messages[0].column, file);
         QVERIFY2(check.messages[0].text.startsWith(folder + "/bad_lengths.csv:4:"), qPrintable(check.messages[0].text));
+
+        // A name Qt would take for one of its resources is a file beside
+        // the sample like any other.
+        QVERIFY(write_bytes(folder + "/:lengths.csv", read_bytes(folder + "/rock_lengths.csv")));
+        SampleSheet colon = sheet;
+        colon.rows[5][file] = ":lengths.csv";
+        check = check_sample(colon, folder, "rock_apatite.csv");
+        QVERIFY2(check.ok, qPrintable(check.messages.value(0).text));
 
         // The same sheet checked from another folder has no length file.
         check = check_sample(sheet, dir.path(), "rock_apatite.csv");
