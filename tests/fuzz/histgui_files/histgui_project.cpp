@@ -1,8 +1,6 @@
 // histgui's project reader: any bytes are read without a crash; a project
 // that reads is written as a text that reads back as the same project.
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
