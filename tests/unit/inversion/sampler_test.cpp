@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "inversion/diagnostics.h"
 #include "inversion/run.h"
@@ -184,6 +186,22 @@ PathState direct_draw(const Constraints &c, Rng &rng)
     return s;
 }
 
+// The mean of f over the chains agrees with its mean over the histories
+// kept by rejection, within five standard errors of their difference.
+template <class F>
+void expect_same_mean(const std::vector<ChainResult> &r, const std::vector<PathState> &kept, const std::string &what,
+                      F f)
+{
+    const Estimate chain = estimate(per_chain(r, f));
+    double sum = 0, sq = 0;
+    for (const PathState &s : kept) {
+        sum += f(s);
+        sq += f(s) * f(s);
+    }
+    const double m = sum / kept.size(), se = std::sqrt((sq / kept.size() - m * m) / kept.size());
+    EXPECT_NEAR(chain.mean, m, 5 * std::hypot(chain.se, se)) << what;
+}
+
 }  // namespace
 
 // With boxes and a rate limit the prior is the box-free prior conditioned on
@@ -208,21 +226,11 @@ TEST(Sampler, ConstrainedPriorAgreesWithRejection)
             kept.push_back(s);
     }
     ASSERT_GT(kept.size(), 5000u);
-    auto compare = [&](const char *what, auto f) {
-        const Estimate chain = estimate(per_chain(r, f));
-        double sum = 0, sq = 0;
-        for (const PathState &s : kept) {
-            sum += f(s);
-            sq += f(s) * f(s);
-        }
-        const double m = sum / kept.size(), se = std::sqrt((sq / kept.size() - m * m) / kept.size());
-        EXPECT_NEAR(chain.mean, m, 5 * std::hypot(chain.se, se)) << what;
-    };
     for (int k = 0; k <= 4; ++k)
-        compare(("share of k = " + std::to_string(k)).c_str(),
-                [k](const PathState &p) { return p.k() == k ? 1.0 : 0.0; });
+        expect_same_mean(r, kept, "share of k = " + std::to_string(k),
+                         [k](const PathState &p) { return p.k() == k ? 1.0 : 0.0; });
     for (double t : {-90.0, -40.0, -5.0})
-        compare(("T at " + std::to_string(t)).c_str(), [t](const PathState &p) { return p.temperature_at(t); });
+        expect_same_mean(r, kept, "T at " + std::to_string(t), [t](const PathState &p) { return p.temperature_at(t); });
     // Every kept history keeps within the rate limit and meets the boxes.
     for (const ChainResult &chain : r)
         for (const PathState &p : chain.path)
@@ -320,20 +328,12 @@ TEST(Sampler, ProfileRateLimitAgreesWithRejection)
             kept.push_back(d);
     }
     ASSERT_GT(kept.size(), 5000u);
-    auto compare = [&](const std::string &what, auto f) {
-        const Estimate chain = estimate(per_chain(r, f));
-        double sum = 0, sq = 0;
-        for (const PathState &d : kept) {
-            sum += f(d);
-            sq += f(d) * f(d);
-        }
-        const double m = sum / kept.size(), se = std::sqrt((sq / kept.size() - m * m) / kept.size());
-        EXPECT_NEAR(chain.mean, m, 5 * std::hypot(chain.se, se)) << what;
-    };
     for (int k = 0; k <= 3; ++k)
-        compare("share of k = " + std::to_string(k), [k](const PathState &p) { return p.k() == k ? 1.0 : 0.0; });
-    compare("gradient today", [](const PathState &p) { return p.present.G; });
-    compare("T of the deep sample at 50 Ma", [](const PathState &p) { return p.temperature_at(-50, 2000); });
+        expect_same_mean(r, kept, "share of k = " + std::to_string(k),
+                         [k](const PathState &p) { return p.k() == k ? 1.0 : 0.0; });
+    expect_same_mean(r, kept, "gradient today", [](const PathState &p) { return p.present.G; });
+    expect_same_mean(r, kept, "T of the deep sample at 50 Ma",
+                     [](const PathState &p) { return p.temperature_at(-50, 2000); });
     // No kept history of either sample is steeper than the limit.
     for (const ChainResult &chain : r)
         for (const PathState &p : chain.path)
