@@ -233,10 +233,8 @@ HistoryRead read_history(const std::string &file)
         r.message = point_message(file, lines[where], where, path_fault_text(fault));
         return r;
     }
-    if (-t.front() > kEarthAgeMa) {
-        r.message = point_message(file, lines[0], 0, "the history starts at " + csv::number_text(t.front()) +
-                                                         " Ma, before the Earth formed (4567 Ma ago): are the times in " +
-                                                         likely_time_unit(-t.front()) + "?");
+    if (const std::string fault = start_fault_text(t.front()); !fault.empty()) {
+        r.message = point_message(file, lines[0], 0, fault);
         return r;
     }
     const std::vector<double> read_T = T;
@@ -274,11 +272,9 @@ HistoryRead read_history(const std::string &file)
     // The gradient as given, and as the history is continued to the
     // present (which may carry it out of the range).
     for (std::size_t j = 0; j < G.size(); ++j)
-        if (!(G[j] >= 0 && G[j] <= 500)) {
+        if (const std::string fault = gradient_fault_text(G[j]); !fault.empty()) {
             const bool given = j < n;   // not the point the extension to 0 Ma added
-            const std::string value = "found " + csv::number_text(G[j]);
-            r.message = given ? point_message(file, lines[j], j, "the geothermal gradient must lie between 0 and 500 "
-                                                                 "C/km, " + value)
+            r.message = given ? point_message(file, lines[j], j, fault)
                               : file + ": the history continued to the present (0 Ma) takes the gradient to "
                                     + csv::number_text(G[j]) + " C/km, outside 0 to 500 C/km: give a point at 0 Ma";
             return r;
@@ -293,6 +289,21 @@ HistoryRead read_history(const std::string &file)
     r.gradient = std::move(G);
     r.ok = true;
     return r;
+}
+
+std::string gradient_fault_text(double G)
+{
+    if (G >= 0 && G <= 500)
+        return "";
+    return "the geothermal gradient must lie between 0 and 500 C/km, found " + csv::number_text(G);
+}
+
+std::string start_fault_text(double t0)
+{
+    if (!(-t0 > kEarthAgeMa))
+        return "";
+    return "the history starts at " + csv::number_text(t0) + " Ma, before the Earth formed (4567 Ma ago): are the "
+           "times in " + likely_time_unit(-t0) + "?";
 }
 
 PathFault offset_path(const Path &reference, const std::vector<double> &gradient, double offset_m, Path *out)

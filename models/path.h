@@ -79,6 +79,13 @@ struct HistoryRead {
 };
 HistoryRead read_history(const std::string &file);
 
+// The rules of a history beyond those of every path, shared by the readers
+// of histories: the sentence that refuses a gradient outside 0-500 C/km, or
+// a history starting at t0 (Ma, past negative) before the Earth formed; ""
+// when the value keeps the rule.
+std::string gradient_fault_text(double G);
+std::string start_fault_text(double t0);
+
 // The path of a sample offset_m metres below the reference sample whose
 // path is `reference`, the geothermal gradient (C/km) being gradient[i] at
 // point i: T + G dz / 1000, linear between the points as both are.

@@ -169,11 +169,16 @@ bool is_he(const models::Datum &d)
     return d.system == models::System::AHe || d.system == models::System::ZHe;
 }
 
-Interval predicted_age(const Report &r, const models::Datum &d)
+// How the kept columns name datum d of the run's sample.
+std::string label_of(const Report &r, const models::Datum &d)
 {
     const auto &data = r.job->sample.data;
-    return interval_of(inversion::kept_column(
-        r, "pred_age_Ma:" + inversion::datum_label(r.job->sample, static_cast<std::size_t>(&d - data.data()))));
+    return inversion::datum_label(r.job->sample, static_cast<std::size_t>(&d - data.data()));
+}
+
+Interval predicted_age(const Report &r, const models::Datum &d)
+{
+    return interval_of(inversion::kept_column(r, "pred_age_Ma:" + label_of(r, d)));
 }
 
 AgeFigure ages(const Report &r, const RunFigureOptions &o)
@@ -283,12 +288,6 @@ GradientFigure gradient(const Report &r, const RunFigureOptions &o)
     fig.lo95 = s.lo95;
     fig.hi95 = s.hi95;
     return fig;
-}
-
-std::string label_of(const Report &r, const models::Datum &d)
-{
-    const auto &data = r.job->sample.data;
-    return inversion::datum_label(r.job->sample, static_cast<std::size_t>(&d - data.data()));
 }
 
 bool has_vitrinite(const inversion::Job &job)

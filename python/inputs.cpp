@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "models/csv.h"
-#include "models/plausibility.h"
 #include "thermochron.h"
 
 namespace thermochron {
@@ -76,13 +75,10 @@ History history_from_arrays(const py::object &times, const py::object &temperatu
     if (fault != models::PathFault::None)
         throw Error(point(where, t[where], T[where]) + models::path_fault_text(fault));
     for (std::size_t k = 0; k < h.gradient.size(); ++k)
-        if (!(h.gradient[k] >= 0 && h.gradient[k] <= 500))
-            throw Error(point(k, t[k], T[k]) + "the geothermal gradient must lie between 0 and 500 C/km, found "
-                        + number_text(h.gradient[k]));
-    if (-t.front() > models::kEarthAgeMa)
-        throw Error(point(0, t[0], T[0]) + "the history starts at " + number_text(t.front())
-                    + " Ma, before the Earth formed (4567 Ma ago): are the times in "
-                    + models::likely_time_unit(-t.front()) + "?");
+        if (const std::string fault = models::gradient_fault_text(h.gradient[k]); !fault.empty())
+            throw Error(point(k, t[k], T[k]) + fault);
+    if (const std::string fault = models::start_fault_text(t.front()); !fault.empty())
+        throw Error(point(0, t[0], T[0]) + fault);
     return h;
 }
 
