@@ -34,6 +34,11 @@ struct SamplerSettings {
     int burnin_trace = 1000;
 };
 
+// The burn-in and thinning a run takes when none is asked for: a burn-in of
+// half the iterations, and at most 10000 rows kept per chain.
+inline long default_burnin(long iterations) { return iterations / 2; }
+inline long default_thin(long iterations) { return (iterations + 9999) / 10000; }
+
 // A kind of change of the history. Each kind proposes from the current
 // history and gives the log ratio of the proposal densities; the sampler
 // loop knows nothing of what it changes.

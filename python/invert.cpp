@@ -49,8 +49,9 @@ Run run_of(const SampleData &s, const inversion::Constraints &c, const InvertOpt
     r.job.constraints = c.path;
     inversion::SamplerSettings &st = r.job.settings;
     st.iterations = whole(o.iterations, "iterations", 1, 1000000000);
-    st.burnin = o.burnin.is_none() ? st.iterations / 2 : whole(o.burnin, "burnin", 0, 1000000000);
-    st.thin = o.thin.is_none() ? (st.iterations + 9999) / 10000 : whole(o.thin, "thin", 1, 1000000000);
+    st.burnin =
+        o.burnin.is_none() ? inversion::default_burnin(st.iterations) : whole(o.burnin, "burnin", 0, 1000000000);
+    st.thin = o.thin.is_none() ? inversion::default_thin(st.iterations) : whole(o.thin, "thin", 1, 1000000000);
     st.prior_only = o.prior_only;
     r.job.chains = static_cast<int>(whole(o.chains, "chains", 1, 1000));
     if (py::isinstance<py::bool_>(o.seed) || !py::hasattr(o.seed, "__index__"))

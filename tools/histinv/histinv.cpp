@@ -238,9 +238,9 @@ bool histinv_options(int argc, const char *const *argv, const char *program, His
         return false;
     }
     if (!burnin_given)
-        o.settings.burnin = o.settings.iterations / 2;
+        o.settings.burnin = inversion::default_burnin(o.settings.iterations);
     if (!thin_given)
-        o.settings.thin = (o.settings.iterations + 9999) / 10000;
+        o.settings.thin = inversion::default_thin(o.settings.iterations);
     *out = o;
     return true;
 }
