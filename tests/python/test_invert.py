@@ -124,6 +124,13 @@ def test_the_gil_is_released_while_the_chains_run():
 
 
 def task_count():
+    """The threads of the process, once those whose Python thread has ended
+    are gone: a Python thread's join returns a little before its thread of
+    the system ends. Native threads (the chains') never settle this way and
+    are counted after five seconds."""
+    deadline = time.monotonic() + 5
+    while len(os.listdir("/proc/self/task")) > threading.active_count() and time.monotonic() < deadline:
+        time.sleep(0.01)
     return len(os.listdir("/proc/self/task"))
 
 
