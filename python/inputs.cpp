@@ -2,6 +2,7 @@
 // files, dicts of columns or lists of rows, and their prediction tables.
 #include <cmath>
 
+#include "histpred.h"
 #include "models/csv.h"
 #include "thermochron.h"
 
@@ -175,14 +176,16 @@ py::object empty_table(const models::Sample &sample)
         descr.append(py::make_tuple(sample.header[j], column.attr("dtype")));
         columns.append(column);
     }
-    for (const char *name : {"pred_age_Ma", "ft", "pred_mtl_um", "pred_mtl_sd_um", "loglik"})
+    const std::vector<std::string> predicted = prediction_columns(sample);
+    for (const std::string &name : predicted)
         descr.append(py::make_tuple(name, "<f8"));
     descr.append(py::make_tuple("length_density", "<f8", py::make_tuple(kLengthGrid)));
     py::object table = np.attr("empty")(sample.data.size(), "dtype"_a = np.attr("dtype")(descr));
     for (std::size_t j = 0; j < sample.header.size(); ++j)
         table[py::str(sample.header[j])] = columns[j];
-    for (const char *name : {"pred_age_Ma", "ft", "pred_mtl_um", "pred_mtl_sd_um", "loglik", "length_density"})
-        table[name] = np.attr("nan");
+    for (const std::string &name : predicted)
+        table[py::str(name)] = np.attr("nan");
+    table["length_density"] = np.attr("nan");
     return table;
 }
 

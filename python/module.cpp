@@ -166,12 +166,17 @@ Returns
     numpy structured array, one record per datum in the sample's order,
     with the columns histpred prints:
         the sample's own columns     str, the cells as given
-        pred_age_Ma       float, Ma: He raw age; AFT pooled age
+        pred_age_Ma       float, Ma: He raw age; AFT pooled age; ZFT age
         ft                float: He production-weighted ejection factor
-        pred_mtl_um       float, um: AFT mean predicted length (c-axis
+        pred_mtl_um       float, um: AFT, ZFT mean predicted length (c-axis
                           projected when the lengths have angles)
         pred_mtl_sd_um    float, um: their standard deviation
         loglik            float: log-likelihood of the datum's observation
+        pred_ro_pct       float, %: vitrinite reflectance (only when the
+                          sample has vitrinite data)
+        obs_pooled_age_Ma, obs_central_age_Ma, dispersion
+                          float: what grain counts give alone (only when
+                          the sample has grain counts)
         length_density    float (201,), 1/um: AFT predicted length density
                           on LENGTH_GRID_UM (0 to 20 um by 0.1 um)
     NaN where histpred leaves a cell empty: a column that does not apply to

@@ -69,24 +69,21 @@ py::object predict(SampleData &s, const History &h, const py::object &gradient, 
     std::vector<models::Prediction> p;
     const models::SampleSet &set = predicted(s, h, gradient, normalise, &p);
 
-    // The cells histpred leaves empty are NaN.
+    // histpred's columns, NaN where it leaves a cell empty.
     py::array table = s.table.attr("copy")();
     const py::ssize_t size = table.dtype().itemsize();
-    const py::ssize_t age = offset(table, "pred_age_Ma"), ft = offset(table, "ft"),
-                      mtl = offset(table, "pred_mtl_um"), mtl_sd = offset(table, "pred_mtl_sd_um"),
-                      loglik = offset(table, "loglik"), density = offset(table, "length_density");
+    std::vector<py::ssize_t> at;
+    for (const std::string &name : prediction_columns(s.sample))
+        at.push_back(offset(table, name.c_str()));
+    const py::ssize_t density = offset(table, "length_density");
     auto *base = static_cast<char *>(table.mutable_data());
     for (std::size_t i = 0; i < s.sample.data.size(); ++i) {
         char *row = base + static_cast<py::ssize_t>(i) * size;
-        const auto put = [row](py::ssize_t at, double v) { std::memcpy(row + at, &v, sizeof v); };
-        const bool aft = s.sample.data[i].system == models::System::AFT;
-        const bool lengths = aft && !set.lengths(i).empty();
-        put(age, p[i].age_Ma);
-        put(ft, aft ? kNaN : p[i].ft);
-        put(mtl, lengths ? p[i].mtl_um : kNaN);
-        put(mtl_sd, lengths ? p[i].mtl_sd_um : kNaN);
-        put(loglik, p[i].has_loglik && std::isfinite(p[i].loglik) ? p[i].loglik : kNaN);
-        if (aft)
+        const auto put = [row](py::ssize_t to, double v) { std::memcpy(row + to, &v, sizeof v); };
+        const std::vector<double> values = prediction_values(s.sample, set, p, i);
+        for (std::size_t c = 0; c < values.size(); ++c)
+            put(at[c], values[c]);
+        if (s.sample.data[i].system == models::System::AFT)
             for (int k = 0; k < kLengthGrid; ++k)
                 put(density + k * static_cast<py::ssize_t>(sizeof(double)), set.lengths(i).density(grid_length(k)));
     }

@@ -23,11 +23,14 @@ def histpred(tmp_path, history, sample, *options):
 
 
 def assert_same_predictions(table, rows, header):
-    assert rows[0] == header + PREDICTED
+    """The table holds histpred's columns: the sample's, PREDICTED, and those
+    of the data kinds the sample has (vitrinite, grain counts)."""
+    predicted = rows[0][len(header):]
+    assert rows[0][:len(header)] == header and predicted[:len(PREDICTED)] == PREDICTED
     assert len(rows) - 1 == len(table)
     for record, row in zip(table, rows[1:]):
         assert [str(record[name]) for name in header] == row[:len(header)]
-        assert [printed(float(record[name])) for name in PREDICTED] == row[len(header):]
+        assert [printed(float(record[name])) for name in predicted] == row[len(header):]
 
 
 def assert_same_densities(table, rows):
@@ -62,6 +65,21 @@ def test_predict_and_fit_equal_histpred(tmp_path, history, sample, normalise):
     assert_same_fit(tc.fit(rock, path, normalise=normalise), fit_rows)
     # The prepared models are reused: a second call gives the same bytes.
     assert table.tobytes() == tc.predict(rock, path, normalise=normalise).tobytes()
+
+
+def test_every_kind_of_data_equals_histpred(tmp_path):
+    """Vitrinite, grain counts by both methods, a ZFT age with lengths and a
+    4He/3He grain: histpred's extra columns, and NaN in every cell it leaves
+    empty (no age for %Ro, no FT but for He grains)."""
+    sample, history = EXAMPLES / "data" / "data.csv", EXAMPLES / "data" / "data_truth.hst"
+    rows, lengths, fit_rows = histpred(tmp_path, history, sample)
+    rock = tc.read_sample(sample)
+    path = tc.read_history(history)
+    table = tc.predict(rock, path)
+    assert rows[0][-4:] == ["pred_ro_pct", "obs_pooled_age_Ma", "obs_central_age_Ma", "dispersion"]
+    assert_same_predictions(table, rows, rock.header)
+    assert_same_densities(table, lengths)
+    assert_same_fit(tc.fit(rock, path), fit_rows)
 
 
 def test_columns_that_do_not_apply_are_nan():

@@ -220,50 +220,75 @@ bool check_predictions(const models::Sample &sample, const models::SampleSet &mo
     return true;
 }
 
+namespace {
+
+bool has_vitrinite(const models::Sample &sample)
+{
+    return std::any_of(sample.data.begin(), sample.data.end(),
+                       [](const models::Datum &d) { return d.system == models::System::VR; });
+}
+
+bool has_counts(const models::Sample &sample)
+{
+    return std::any_of(sample.data.begin(), sample.data.end(), counted);
+}
+
+}  // namespace
+
+std::vector<std::string> prediction_columns(const models::Sample &sample)
+{
+    std::vector<std::string> columns = {"pred_age_Ma", "ft", "pred_mtl_um", "pred_mtl_sd_um", "loglik"};
+    // The columns of the data some samples have: after the others, so that
+    // the table of a sample without them is as it always was.
+    if (has_vitrinite(sample))
+        columns.push_back("pred_ro_pct");
+    if (has_counts(sample))
+        for (const char *name : {"obs_pooled_age_Ma", "obs_central_age_Ma", "dispersion"})
+            columns.push_back(name);
+    return columns;
+}
+
+std::vector<double> prediction_values(const models::Sample &sample, const models::SampleSet &model,
+                                      const std::vector<models::Prediction> &p, std::size_t i)
+{
+    const models::Datum &d = sample.data[i];
+    const models::Prediction &q = p[i];
+    const bool vr = d.system == models::System::VR;
+    // No track left: no length to have a mean or a spread.
+    const bool lengths = has_distribution(d) ? !model.lengths(i).empty()
+                                             : d.system == models::System::ZFT && q.mtl_um > 0;
+    std::vector<double> v = {vr ? kNoValue : q.age_Ma, is_he(d) ? q.ft : kNoValue,
+                             lengths ? q.mtl_um : kNoValue, lengths ? q.mtl_sd_um : kNoValue,
+                             q.has_loglik && std::isfinite(q.loglik) ? q.loglik : kNoValue};
+    if (has_vitrinite(sample))
+        v.push_back(vr ? q.ro_pct : kNoValue);
+    if (has_counts(sample)) {
+        if (counted(d)) {
+            // What the counts say alone, path or not: the pooled age, and the
+            // central age with the grains' dispersion (Galbraith and Laslett).
+            const models::CentralAge c = models::central_age(d.counts);
+            v.push_back(models::pooled_age(d.counts).age_Ma);
+            v.push_back(c.defined ? c.age_Ma : kNoValue);
+            v.push_back(c.defined ? c.dispersion : kNoValue);
+        } else {
+            v.insert(v.end(), 3, kNoValue);
+        }
+    }
+    return v;
+}
+
 std::string prediction_table(const models::Sample &sample, const models::SampleSet &model,
                              const std::vector<models::Prediction> &p)
 {
     std::string out;
     std::vector<std::string> header = sample.header;
-    for (const char *name : {"pred_age_Ma", "ft", "pred_mtl_um", "pred_mtl_sd_um", "loglik"})
-        header.push_back(name);
-    // The columns of the data some samples have: after the others, so that
-    // the table of a sample without them is as it always was.
-    const bool any_vr = std::any_of(sample.data.begin(), sample.data.end(),
-                                    [](const models::Datum &d) { return d.system == models::System::VR; });
-    const bool any_counts = std::any_of(sample.data.begin(), sample.data.end(), counted);
-    if (any_vr)
-        header.push_back("pred_ro_pct");
-    if (any_counts)
-        for (const char *name : {"obs_pooled_age_Ma", "obs_central_age_Ma", "dispersion"})
-            header.push_back(name);
+    const std::vector<std::string> columns = prediction_columns(sample);
+    header.insert(header.end(), columns.begin(), columns.end());
     append_row(&out, header);
     for (std::size_t i = 0; i < sample.data.size(); ++i) {
-        const models::Datum &d = sample.data[i];
-        const bool vr = d.system == models::System::VR;
-        // No track left: no length to have a mean or a spread.
-        const bool lengths = has_distribution(d) ? !model.lengths(i).empty()
-                                                 : d.system == models::System::ZFT && p[i].mtl_um > 0;
-        std::vector<std::string> cells = d.cells;
-        cells.push_back(vr ? "" : number(p[i].age_Ma));
-        cells.push_back(is_he(d) ? number(p[i].ft) : "");
-        cells.push_back(lengths ? number(p[i].mtl_um) : "");
-        cells.push_back(lengths ? number(p[i].mtl_sd_um) : "");
-        cells.push_back(p[i].has_loglik && std::isfinite(p[i].loglik) ? number(p[i].loglik) : "");
-        if (any_vr)
-            cells.push_back(vr ? number(p[i].ro_pct) : "");
-        if (any_counts) {
-            if (counted(d)) {
-                // What the counts say alone, path or not: the pooled age, and the
-                // central age with the grains' dispersion (Galbraith and Laslett).
-                const models::CentralAge c = models::central_age(d.counts);
-                cells.push_back(number(models::pooled_age(d.counts).age_Ma));
-                cells.push_back(c.defined ? number(c.age_Ma) : "");
-                cells.push_back(c.defined ? number(c.dispersion) : "");
-            } else {
-                cells.insert(cells.end(), 3, "");
-            }
-        }
+        std::vector<std::string> cells = sample.data[i].cells;
+        for (double v : prediction_values(sample, model, p, i))
+            cells.push_back(std::isnan(v) ? "" : number(v));
         append_row(&out, cells);
     }
     return out;

@@ -2,6 +2,7 @@
 // history. The option reader and the two output tables, callable in-process.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,19 @@ extern const char *const kHistpredHelp;
 bool check_predictions(const models::Sample &sample, const models::SampleSet &model,
                        const std::vector<models::Prediction> &p, std::vector<std::string> *warnings,
                        std::string *message);
+
+// The names of the prediction columns for a sample: pred_age_Ma, ft,
+// pred_mtl_um, pred_mtl_sd_um and loglik; then pred_ro_pct when a datum is
+// vitrinite, and obs_pooled_age_Ma, obs_central_age_Ma and dispersion when
+// one has grain counts.
+std::vector<std::string> prediction_columns(const models::Sample &sample);
+
+// Their values for datum i, NaN (kNoValue) where the cell is empty: a column
+// that does not apply to the datum, a mean length and its SD when the path
+// leaves no track, loglik when the path makes an observation impossible.
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+std::vector<double> prediction_values(const models::Sample &sample, const models::SampleSet &model,
+                                      const std::vector<models::Prediction> &p, std::size_t i);
 
 // The predictions as CSV: the sample's own columns, then pred_age_Ma, ft,
 // pred_mtl_um, pred_mtl_sd_um and loglik ("%.10g"; a cell that does not
